@@ -20,11 +20,22 @@ using Pairs = std::map<FCString, FCString, KeyLess>;
 // the end of the line. A line without separator is a key with an empty value.
 void splitPairLine(const FCString& line, FCString& key, FCString& value);
 
-// Writes text into a temporary file beside path, flushes it to the disk and
-// then puts it in path's place, so that a crash at any moment leaves either
-// the previous file or the new one. Failures to open or write are reported by
-// FCFile (which throws after the player's Cancel); false on any failure,
-// with path untouched and the temporary file removed.
+// Parses pair lines and "<--" ... "-->" blocks into pairs, keeping the first
+// definition of each key. trim: FCString's line options; with
+// skipLeadingSeparators, "=", blanks and tabs at a pair line's start come
+// before its key.
+void parsePairs(const FCString& text, Pairs& pairs, int32_t trim, bool skipLeadingSeparators);
+
+// Writes text into path + ".new", flushes it to the disk, keeps the previous
+// file as path + ".bak" and then gives the new one the name, so that a crash
+// at any moment leaves a whole generation for pathToLoad to find. Failures to
+// open, write or rename are reported by FCFile (which throws after the
+// player's Cancel, path then left as it was); false on a failure without a
+// box, with path untouched and the temporary file removed.
 bool replaceWholeFile(const char* path, const FCString& text);
+
+// The file a reader of path loads: path, or its backup when a save was cut
+// off before the new file took the name.
+FCString pathToLoad(const char* path);
 
 } // namespace pairtext
