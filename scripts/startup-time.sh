@@ -2,7 +2,8 @@
 # Start-up of the sample game against the smallest window program, under
 # Wine on this machine: each is started RUNS times (default 7) by
 # lvstartprobe, which reports the milliseconds from process start to the
-# first non-black picture in the program's window; prints both medians and
+# first non-black picture in the program's window (the game's: its layer
+# viewport); prints both medians and
 # their difference. One Wine server stays up for all runs, so neither side
 # pays for starting it.
 #   scripts/startup-time.sh [RUNS]
@@ -19,7 +20,8 @@ fi
 build_windows "$LUMIVEX_WINDOWS_BUILD" demo lvstartprobe lvminimalwindow
 
 tree=$(windows_tree "$LUMIVEX_WINDOWS_BUILD")
-class=$(sed -n 's/^CLASS=\(.*\)\r\{0,1\}$/\1/p' "$LUMIVEX_ROOT/demo/Lumivex.ini" | head -n 1).wndclass
+# The game's picture: the layer viewport's window.
+class=FCViewport24
 export LUMIVEX_WINEPREFIX="$tree/startup-wineprefix"
 export LUMIVEX_WINE_ARCH="$LUMIVEX_WINDOWS_BUILD"
 export LUMIVEX_WINE_UNMANAGED=1
@@ -30,8 +32,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# probe CLASS TIMEOUT PROGRAM...: the milliseconds, or nothing.
 probe() {
-    "$LUMIVEX_ROOT/scripts/wine-run.sh" "$tree/bin/lvstartprobe.exe" "$@" 2>/dev/null | sed -n 's/^first-picture //p' | tr -d '\r'
+    { "$LUMIVEX_ROOT/scripts/wine-run.sh" "$tree/bin/lvstartprobe.exe" "$@" 2>/dev/null || true; } \
+        | sed -n 's/^first-picture //p' | tr -d '\r'
 }
 median() {
     sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -47,8 +51,10 @@ probe LumivexMinimalWindow 30000 "$tree/bin/lvminimalwindow.exe" >/dev/null
 
 game_times=() minimal_times=()
 for ((i = 0; i < runs; ++i)); do
-    t=$(probe "$class" 30000 Lumivex.exe) && [ -n "$t" ] && game_times+=("$t")
-    t=$(probe LumivexMinimalWindow 30000 "$tree/bin/lvminimalwindow.exe") && [ -n "$t" ] && minimal_times+=("$t")
+    t=$(probe "$class" 30000 Lumivex.exe)
+    [ -n "$t" ] && game_times+=("$t")
+    t=$(probe LumivexMinimalWindow 30000 "$tree/bin/lvminimalwindow.exe")
+    [ -n "$t" ] && minimal_times+=("$t")
 done
 [ ${#game_times[@]} -gt 0 ] || die "the sample game showed no picture within 30 s"
 [ ${#minimal_times[@]} -gt 0 ] || die "the minimal window program showed no picture within 30 s"

@@ -1,8 +1,8 @@
 // lvstartprobe: how long a program takes from its start to its first
-// picture. It starts the program, watches for a visible top-level window of
-// the given class, and polls the screen under that window's client area
-// until a pixel there is not black; then it ends the program and prints the
-// milliseconds.
+// picture. It starts the program, watches for a visible window of the given
+// class (top-level or a child, such as the game's picture), and polls the
+// screen under that window's client area until a pixel there is not black;
+// then it ends the program and prints the milliseconds.
 //
 //   lvstartprobe CLASS TIMEOUT_MS PROGRAM [ARGS...]
 //
@@ -25,18 +25,34 @@ struct Found {
     HWND window;
 };
 
+bool matches(HWND window, const Found& found)
+{
+    wchar_t name[256] = {};
+    return IsWindowVisible(window) && GetClassNameW(window, name, 256) && std::wcscmp(name, found.className) == 0;
+}
+
+BOOL CALLBACK findChild(HWND window, LPARAM data)
+{
+    auto& found = *reinterpret_cast<Found*>(data);
+    if (!matches(window, found))
+        return TRUE;
+    found.window = window;
+    return FALSE;
+}
+
+// The program's top-level windows and their children.
 BOOL CALLBACK findWindow(HWND window, LPARAM data)
 {
     auto& found = *reinterpret_cast<Found*>(data);
-    wchar_t name[256] = {};
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process == found.processId && IsWindowVisible(window) && GetClassNameW(window, name, 256)
-        && std::wcscmp(name, found.className) == 0) {
+    if (process != found.processId)
+        return TRUE;
+    if (matches(window, found))
         found.window = window;
-        return FALSE;
-    }
-    return TRUE;
+    else
+        EnumChildWindows(window, findChild, data);
+    return found.window ? FALSE : TRUE;
 }
 
 // Whether the screen under the window's client area shows anything but
