@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "foundation/FCFile.h"
 #include "image/ImageProbe.h"
 #include "image/JpegReader.h"
 #include "image/PngReader.h"
 #include "image/SurfaceLoad.h"
 #include "image/UxCgSurface.h"
+#include "support/JpegWriter.h"
 #include "support/PngWriter.h"
 #include "surface/FCDib.h"
 
@@ -100,30 +99,7 @@ TEST(PngDib, EachColourTypeGetsItsDibForm)
 TEST(JpegDib, HoldsTheSurfaceDecode)
 {
     for (int components : { 1, 3 }) {
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr error;
-        cinfo.err = jpeg_std_error(&error);
-        jpeg_create_compress(&cinfo);
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&cinfo, &buffer, &size);
-        cinfo.image_width = 17;
-        cinfo.image_height = 9;
-        cinfo.input_components = components;
-        cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_start_compress(&cinfo, TRUE);
-        std::vector<uint8_t> row(size_t(17) * components);
-        while (cinfo.next_scanline < 9) {
-            for (size_t i = 0; i < row.size(); ++i)
-                row[i] = uint8_t(i * 13 + cinfo.next_scanline * 29);
-            JSAMPROW r = row.data();
-            jpeg_write_scanlines(&cinfo, &r, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        const Bytes jpeg(buffer, buffer + size);
-        jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
+        const Bytes jpeg = writeJpeg(17, 9, components, [](size_t i, uint32_t y) { return uint8_t(i * 13 + y * 29); });
 
         SurfaceLoad::Picture picture;
         ASSERT_EQ(JpegReader::decode(jpeg.data(), jpeg.size(), picture), 1);
