@@ -3,6 +3,8 @@
 // transition; a right click, or five seconds without input, goes on. Then
 // the character is a clickable item: clicking it makes it step to the other
 // side of the picture.
+#include <windows.h>
+
 #include "layer/FCLayerViewport.h"
 #include "scenario/FCOasys.h"
 #include "scenario/FCScenario.h"
@@ -44,6 +46,9 @@ void clickTheCharacter(FCOasys& manager, FCLayerViewport& viewport, FCLayerSurfa
     constexpr uint32_t kStep = 250, kQuiet = 5000;
     OverLayer item(viewport);
     character.clickItems[0] = &item;
+    // The click that ended the last wait may still be on its way to the
+    // viewport: let it arrive, then forget it.
+    Sleep(200);
     viewport.sendMessage(kClearInput, 0, 0);
     bool right = false;
     FCLVMouseInput input;
