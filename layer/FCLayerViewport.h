@@ -4,10 +4,12 @@
 
 #include "foundation/FCBit.h"
 #include "foundation/FCGeometry.h"
+#include "foundation/FCNList.h"
 #include "foundation/FCString.h"
 #include "foundation/FCSync.h"
 #include "foundation/FCXList.h"
 #include "foundation/LumivexApi.h"
+#include "layer/FCLVMouseInput.h"
 #include "layer/FCLayerSurface.h"
 #include "scenario/FCRandom.h"
 #include "sound/FCWaveNotify.h"
@@ -146,6 +148,15 @@ public:
     void compose(int32_t present);
     void reset();
 
+    // --- Mouse input (LayerViewportInput_win32.cpp) ---
+    // Scenario thread: takes the oldest queued record through message
+    // 0x04CA, waiting up to `timeout` milliseconds for one to come; 1 when a
+    // record was taken.
+    int32_t takeInput(FCLVMouseInput& record, uint32_t timeout);
+    // Queues a record by the queueing rule and sets the input event.
+    void queueInput(int32_t x, int32_t y, int32_t kind);
+    void clearInput();
+
     // --- Members (order fixed) ---
     int32_t table[64];
     FCXList<FCString> strings;
@@ -180,7 +191,31 @@ public:
     // set when it finished; -1 when nothing waits.
     int32_t waiting;
 
+    // --- Mouse input (appended; order fixed) ---
+    // Records in arrival order, under their own lock (never the viewport
+    // lock: the window thread fills the queue while the scenario thread may
+    // hold that one waiting for a repaint).
+    FCNQue<FCLVMouseInput> inputQueue;
+    FCCriticalSection inputLock; // with its waiter count
+    // Zero: presses, moves, releases, right presses and drops are dropped.
+    int32_t inputEnabled = 1;
+    // Set after every queued record (manual reset).
+    FCEvent inputEvent;
+    // Layer number x 256 + item index of the click item the button went down
+    // on (the scenario side stores it), -1 when none.
+    int32_t pressedItem = -1;
+    // 0x60000 + the released item's result, or 0.
+    int32_t buttonResult = 0;
+    FCLVPressTimer pressTimer {};
+    // The window under the pointer last told about a drag (0x8021).
+    FCWindowHandle dragTarget = nullptr;
+
 private:
+    FCLResult inputMessage(uint32_t message, FCWParam wParam, FCLParam lParam);
+    FCLResult openDragPopup(FCWParam wParam, FCLParam lParam);
+    void dragTo();
+    int32_t resolvePressedItem();
+    FCLResult movePointer(FCLParam lParam);
     FCLayerSurface* attachedLayer(int32_t number);
     void deleteLayerLocked(int32_t number, int32_t present);
     void updateLocked(const FCRect& rect, int32_t present);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "layer/FCPopupViewport.h"
 #include "layer/LayerCompositing.h"
 #include "layer/LayerEffects.h"
 #include "layer/ScreenTransition.h"
@@ -253,11 +254,15 @@ FCLayerViewport::FCLayerViewport(FCWindowHandle parentWindow, int32_t x, int32_t
     , masks()
     , waiting(-1)
 {
+    inputEvent.create(1, 0);
     reset();
 }
 
 FCLayerViewport::~FCLayerViewport()
 {
+    delete popup;
+    popup = nullptr;
+    clearInput();
     {
         FCLock hold(&lock);
         layerList.clear();
@@ -781,14 +786,12 @@ FCLResult FCLayerViewport::onUserMessage(uint32_t message, FCWParam wParam, FCLP
         return 0;
     case 0x04CA:
     case 0x04CB:
-        // The input queue comes with the mouse input; nothing is queued yet.
-        return 0;
+    case 0x04CE:
+        return inputMessage(message, wParam, lParam);
     case 0x04CD:
         if (wParam)
             *reinterpret_cast<HWND*>(wParam) = GetActiveWindow();
         return 0;
-    case 0x04CE:
-        return reinterpret_cast<FCLResult>(popup);
     case 0x04D1:
         if (wParam == 1)
             ShowCursor(lParam != 0);
@@ -839,6 +842,10 @@ FCLResult FCLayerViewport::onAppMessage(uint32_t message, FCWParam wParam, FCLPa
     switch (message) {
     case 0x8001:
         return reinterpret_cast<FCLResult>(&backSurface);
+    case 0x8002:
+        if (presentationWindow && presentationWindow->isLive())
+            return movePointer(lParam);
+        return FCViewport24::onAppMessage(message, wParam, lParam);
     case 0x8012:
     case 0x8017:
         // The layout editor's text for this window.
@@ -848,33 +855,6 @@ FCLResult FCLayerViewport::onAppMessage(uint32_t message, FCWParam wParam, FCLPa
     default:
         return FCViewport24::onAppMessage(message, wParam, lParam);
     }
-}
-
-FCLResult FCLayerViewport::onLButtonDown(FCWParam wParam, FCLParam lParam)
-{
-    return FCViewport24::onLButtonDown(wParam, lParam);
-}
-
-FCLResult FCLayerViewport::onLButtonUp(FCWParam wParam, FCLParam lParam)
-{
-    return FCViewport24::onLButtonUp(wParam, lParam);
-}
-
-FCLResult FCLayerViewport::onRButtonDown(FCWParam wParam, FCLParam lParam)
-{
-    return FCViewport24::onRButtonDown(wParam, lParam);
-}
-
-FCLResult FCLayerViewport::onMouseMove(FCWParam wParam, FCLParam lParam)
-{
-    mouseX = static_cast<int16_t>(lParam & 0xFFFF);
-    mouseY = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
-    return FCViewport24::onMouseMove(wParam, lParam);
-}
-
-FCLResult FCLayerViewport::onDropFiles(FCWParam wParam, FCLParam lParam)
-{
-    return FCViewport24::onDropFiles(wParam, lParam);
 }
 
 int32_t FCLayerViewport::createAndShow(int32_t command)
