@@ -18,6 +18,7 @@ class FCPopupViewport;
 class FCWindow;
 class FCD3DPresenter;
 class FCOasys;
+class UxLayerAttachment;
 struct FCWindowRequest;
 
 // A child window showing a 24-bit back surface: painting copies the damaged
@@ -143,6 +144,12 @@ public:
     FCLayerSurface* layer(int32_t number);
     // The layer's full area: its display rectangle with the linked layers'.
     FCRect layerArea(int32_t number);
+    // Hangs a sprite set or an animation object on the layer (the viewport
+    // owns it from now on; it is deleted with the layer).
+    void attachToLayer(int32_t number, UxLayerAttachment* object, uint32_t flags);
+    // Moves the layer's overlays and attachments to `time` milliseconds on
+    // the caller's clock and shows where they were and are.
+    void advanceLayer(int32_t number, uint32_t time, int32_t present);
     void compose(int32_t present);
     void reset();
 
@@ -179,6 +186,8 @@ public:
     // The sound wait: the low 16 bits name the sound waited for, bit 16 is
     // set when it finished; -1 when nothing waits.
     int32_t waiting;
+    // Sprite sets and animation objects of the layers (FCLayerAttachment).
+    FCXList<FCLayerAttachment> attachments;
 
 private:
     FCLayerSurface* attachedLayer(int32_t number);
@@ -188,6 +197,10 @@ private:
     FCRect areaLocked(const FCLayerSurface& layer, int32_t depth);
     int32_t findBaseLayer();
     void drawLayer(FCLayerSurface& layer, const FCRect& clip, int32_t depth);
+    // The overlays' and attachments' part of a layer's area and drawing.
+    FCRect extrasArea(FCLayerSurface& layer, const FCRect& area);
+    void drawAttachments(FCLayerSurface& layer, const FCRect& clip);
+    void deleteAttachments(int32_t number);
     void slideIn(FCLayerSurface& layer, int32_t effect);
     void redrawNow(const FCRect& rect);
 };

@@ -45,7 +45,7 @@ LUMIVEX_MEMBER_AT(FCLayerViewport, scaledSurface, 542032);
 LUMIVEX_MEMBER_AT(FCLayerViewport, presenter, 542036);
 LUMIVEX_MEMBER_AT(FCLayerViewport, transitionSpeed, 542040);
 LUMIVEX_MEMBER_AT(FCLayerViewport, masks, 542044);
-LUMIVEX_SIZE_IS(FCLayerViewport, 542232);
+LUMIVEX_SIZE_IS(FCLayerViewport, 542244);
 LUMIVEX_SIZE_IS(FCLayerSurface, 2416);
 LUMIVEX_MEMBER_AT(FCLayerSurface, owner, 4);
 LUMIVEX_MEMBER_AT(FCLayerSurface, number, 8);

@@ -28,3 +28,13 @@
 {
     FCWaveNotify notify;
 }
+
+[[maybe_unused]] static void useLayerAnimation()
+{
+    FCOverlaySurface overlay;
+    FCAnimationSequence sequence;
+    UxAnimationSurface strip;
+    FCAnimationArea area(nullptr, nullptr, 0, 0, 0, 0);
+    UxIntData level;
+    UxAreaData place;
+}
