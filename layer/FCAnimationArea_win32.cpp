@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -154,7 +156,8 @@ FCAnimationArea::FCAnimationArea(FCLayerViewport* targetViewport, FCLayerSurface
     , backup(nullptr)
     , x(ax)
     , y(ay)
-    , rect(ax, ay, ax + (width > 0 ? width : 0), ay + (height > 0 ? height : 0))
+    , rect(ax, ay, int32_t(std::min<int64_t>(INT32_MAX, int64_t(ax) + std::max(width, 0))),
+          int32_t(std::min<int64_t>(INT32_MAX, int64_t(ay) + std::max(height, 0))))
     , frames(nullptr)
     , stopRequested(0)
     , paused(0)
