@@ -148,7 +148,7 @@ public:
 
 private:
     bool tickLocked();
-    void drawFrames(FCRect& dirty);
+    bool drawFrames(FCRect& dirty);
     void showDirty(const FCRect& dirty);
     void takeBackup();
     void finish();

@@ -299,12 +299,21 @@ bool FCAnimationArea::tick()
 
 bool FCAnimationArea::tickLocked()
 {
+    FCRect dirty;
+    const bool goesOn = drawFrames(dirty);
+    // Shown outside the area's lock: showing paints through the window's
+    // thread, which may be waiting for that lock in start or addSequence.
+    showDirty(dirty);
+    return goesOn;
+}
+
+bool FCAnimationArea::drawFrames(FCRect& dirty)
+{
     FCLock hold(&lock);
     if (!layer || entries.count == 0)
         return false;
     if (paused)
         return true;
-    FCRect dirty;
     bool finished = false;
     std::vector<int32_t> results;
     results.reserve(size_t(entries.count));
@@ -347,7 +356,6 @@ bool FCAnimationArea::tickLocked()
     auto* child = children.head();
     for (int32_t i = 0; i < children.count; ++i, child = child->next)
         childrenGoOn = child->item->tickLocked() && childrenGoOn;
-    showDirty(dirty);
     return !finished && childrenGoOn;
 }
 

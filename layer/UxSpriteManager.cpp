@@ -75,7 +75,7 @@ UxSprite* UxSpriteManager::addSprite(
     } else {
         sprites.emplace(key, made);
     }
-    count = int32_t(sprites.size());
+    rebuildOrder();
     return made;
 }
 
@@ -92,7 +92,7 @@ void UxSpriteManager::removeSprite(int32_t key)
         return;
     delete found->second;
     sprites.erase(found);
-    count = int32_t(sprites.size());
+    rebuildOrder();
 }
 
 void UxSpriteManager::clear()
@@ -101,7 +101,19 @@ void UxSpriteManager::clear()
         delete entry.second;
     sprites.clear();
     moves.clear();
-    count = 0;
+    rebuildOrder();
+}
+
+void UxSpriteManager::rebuildOrder()
+{
+    order.clear();
+    for (int32_t plane = kFirstPlane; plane <= kLastPlane; ++plane) {
+        for (auto& entry : sprites) {
+            if (entry.second->plane == plane)
+                order.push_back(entry.second);
+        }
+    }
+    count = int32_t(sprites.size());
 }
 
 void UxSpriteManager::moveSprite(int32_t key, int32_t x, int32_t y, uint32_t duration, int32_t curve, uint32_t now)
@@ -135,28 +147,24 @@ void UxSpriteManager::calc(uint32_t now)
 FCRect UxSpriteManager::planeArea(int32_t plane, int32_t layerX, int32_t layerY) const
 {
     FCRect area;
-    for (const auto& entry : sprites) {
-        if (entry.second->plane == plane)
-            area = unite(area, entry.second->dirtyArea());
+    for (const UxSprite* sprite : order) {
+        if (sprite->plane == plane)
+            area = unite(area, sprite->dirtyArea());
     }
     return shifted(area, layerX, layerY);
 }
 
 void UxSpriteManager::draw(const Plane& destination, const FCRect& clip, int32_t layerX, int32_t layerY)
 {
-    for (int32_t plane = kFirstPlane; plane <= kLastPlane; ++plane) {
-        for (auto& entry : sprites) {
-            UxSprite& drawn = *entry.second;
-            if (drawn.plane != plane)
-                continue;
-            if (drawn.shown) {
-                const FCRect to = shifted(drawn.area.destination, layerX, layerY);
+    for (UxSprite* drawn : order) {
+        if (drawn->shown) {
+            const FCRect to = shifted(drawn->area.destination, layerX, layerY);
+            if (overlaps(to, clip))
                 PictureDrawing::drawPicture(
-                    destination, clip, drawn.picture(), drawn.area.source, to, drawn.level.current);
-            }
-            drawn.area.lastDrawnDestination = drawn.shown ? drawn.area.destination : FCRect();
-            drawn.area.lastDrawnSource = drawn.area.source;
+                    destination, clip, drawn->picture(), drawn->area.source, to, drawn->level.current);
         }
+        drawn->area.lastDrawnDestination = drawn->shown ? drawn->area.destination : FCRect();
+        drawn->area.lastDrawnSource = drawn->area.source;
     }
 }
 

@@ -96,4 +96,10 @@ public:
     std::map<int32_t, UxSprite*> sprites;
     FCNQue<UxSpriteParams> moves;
     int32_t count = 0;
+
+private:
+    void rebuildOrder();
+    // The sprites by plane, then key: the drawing order, kept so that a
+    // frame with many dirty rectangles does not sort them again for each.
+    std::vector<UxSprite*> order;
 };

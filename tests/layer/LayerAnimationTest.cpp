@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -123,11 +124,20 @@ void paint(FCVSurface24& surface, uint32_t seed)
         }
 }
 
-// Answers the paints another thread asks of this one for a while.
-void answerPaints(DWORD milliseconds)
+std::atomic<int32_t> g_paced { 0 };
+
+void countPace(FCAnimationArea&)
 {
-    const DWORD until = GetTickCount() + milliseconds;
-    while (GetTickCount() < until) {
+    ++g_paced;
+}
+
+// Answers the paints the animation thread asks of this one until it has
+// gone round its loop twice more: a frame it was showing is then done.
+void answerPaintsForTwoRounds()
+{
+    const int32_t target = g_paced.load() + 2;
+    const DWORD deadline = GetTickCount() + 10000;
+    while (g_paced.load() < target && GetTickCount() < deadline) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
@@ -260,9 +270,11 @@ TEST(LayerAnimation, StoppingARunningAreaAndDeletingItsLayerEndTheThread)
     // The layer goes with its running area, under the viewport lock. This
     // thread owns the window, so the area is paused first: a frame being
     // shown waits for this thread's paint while it holds the lock.
+    FCAnimationArea::setPacing(countPace);
     animation->paused = 1;
-    answerPaints(100);
+    answerPaintsForTwoRounds();
     viewport.deleteLayer(3, 1);
+    FCAnimationArea::setPacing(nullptr);
     EXPECT_EQ(viewport.layer(3), nullptr);
     EXPECT_EQ(FCAnimationArea::attach(viewport, 3, 0, 0, 8, 8), nullptr);
 }

@@ -108,6 +108,22 @@ void BM_Sprites64_Frame_1280x720(benchmark::State& state)
 }
 BENCHMARK(BM_Sprites64_Frame_1280x720)->Unit(benchmark::kMicrosecond);
 
+// The frame's moves and dirty marking alone, without drawing.
+void BM_Sprites64_MovesAndMarking(benchmark::State& state)
+{
+    Scene scene;
+    Dirty dirty;
+    uint32_t now = 0;
+    for (auto _ : state) {
+        now = (now + 20) % 1000;
+        scene.sprites.calc(now);
+        scene.sprites.markDirty(dirty.view(), 0, 0);
+        benchmark::DoNotOptimize(dirty.list.count);
+        clearDirty(dirty.view());
+    }
+}
+BENCHMARK(BM_Sprites64_MovesAndMarking)->Unit(benchmark::kMicrosecond);
+
 // The same rectangles (taken once, outside the loop) and the same sprite
 // pixels straight through the kernels.
 void BM_Sprites64_Frame_KernelsAlone_1280x720(benchmark::State& state)
