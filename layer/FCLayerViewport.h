@@ -20,6 +20,7 @@ class FCPopupViewport;
 class FCWindow;
 class FCD3DPresenter;
 class FCOasys;
+class UxLayerAttachment;
 struct FCWindowRequest;
 
 // A child window showing a 24-bit back surface: painting copies the damaged
@@ -145,6 +146,12 @@ public:
     FCLayerSurface* layer(int32_t number);
     // The layer's full area: its display rectangle with the linked layers'.
     FCRect layerArea(int32_t number);
+    // Hangs a sprite set or an animation object on the layer (the viewport
+    // owns it from now on; it is deleted with the layer).
+    void attachToLayer(int32_t number, UxLayerAttachment* object, uint32_t flags);
+    // Moves the layer's overlays and attachments to `time` milliseconds on
+    // the caller's clock and shows where they were and are.
+    void advanceLayer(int32_t number, uint32_t time, int32_t present);
     void compose(int32_t present);
     void reset();
 
@@ -210,6 +217,9 @@ public:
     // The window under the pointer last told about a drag (0x8021).
     FCWindowHandle dragTarget = nullptr;
 
+    // Sprite sets and animation objects of the layers (FCLayerAttachment).
+    FCXList<FCLayerAttachment> attachments;
+
 private:
     FCLResult inputMessage(uint32_t message, FCWParam wParam, FCLParam lParam);
     FCLResult openDragPopup(FCWParam wParam, FCLParam lParam);
@@ -223,6 +233,10 @@ private:
     FCRect areaLocked(const FCLayerSurface& layer, int32_t depth);
     int32_t findBaseLayer();
     void drawLayer(FCLayerSurface& layer, const FCRect& clip, int32_t depth);
+    // The overlays' and attachments' part of a layer's area and drawing.
+    FCRect extrasArea(FCLayerSurface& layer, const FCRect& area);
+    void drawAttachments(FCLayerSurface& layer, const FCRect& clip);
+    void deleteAttachments(int32_t number);
     void slideIn(FCLayerSurface& layer, int32_t effect);
     void redrawNow(const FCRect& rect);
 };

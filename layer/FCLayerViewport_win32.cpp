@@ -95,6 +95,7 @@ void FCLayerSurface::reset()
     image.clear();
     links.clear();
     animationAreas.clear();
+    overlays.clear();
     owner = nullptr;
     number = -1;
     display = source = imageRect = lastDestination = lastSource = FCRect();
@@ -266,6 +267,7 @@ FCLayerViewport::~FCLayerViewport()
     {
         FCLock hold(&lock);
         layerList.clear();
+        attachments.clear();
         for (FCLayerSurface& slot : layers)
             slot.reset();
         for (FCLayerMask*& mask : masks) {
@@ -288,6 +290,7 @@ void FCLayerViewport::reset()
 {
     FCLock hold(&lock);
     layerList.clear();
+    attachments.clear();
     for (FCLayerSurface& slot : layers) {
         if (slot.attached())
             slot.reset();
@@ -372,6 +375,7 @@ void FCLayerViewport::deleteLayerLocked(int32_t number, int32_t present)
         return;
     const FCRect area = areaLocked(*slot, 0);
     const bool wasShown = slot->shown != 0;
+    deleteAttachments(number);
     auto* node = layerList.findItem(slot);
     if (layerList.isValidNode(node))
         layerList.removeNode(node, true);
@@ -494,6 +498,7 @@ FCRect FCLayerViewport::layerArea(int32_t number)
 FCRect FCLayerViewport::areaLocked(const FCLayerSurface& slot, int32_t depth)
 {
     FCRect area = slot.transform ? transformedExtent(slot.display, *slot.transform) : slot.display;
+    area = extrasArea(const_cast<FCLayerSurface&>(slot), area);
     if (depth >= kMaxLinkDepth)
         return area;
     auto* node = slot.links.head();
@@ -705,6 +710,10 @@ void FCLayerViewport::drawLayer(FCLayerSurface& slot, const FCRect& clip, int32_
         ? masks[slot.maskIndex]->surface
         : nullptr;
     FCVSurface24* image = slot.alternateImage ? slot.alternateImage : slot.image.surface24();
+    const bool withOverlays = !slot.overlays.empty();
+    if (withOverlays)
+        slot.overlays.drawUnder(
+            backSurface, slot.display.left, slot.display.top, slot.level, clip, 0, mask, slot.level);
     if (slot.level > 0 || mask) {
         if (image && image->bits && slot.transform) {
             const FCRect area = intersection(clip, transformedExtent(slot.display, *slot.transform));
@@ -744,6 +753,9 @@ void FCLayerViewport::drawLayer(FCLayerSurface& slot, const FCRect& clip, int32_
         slot.lastDestination = slot.display;
         slot.lastSource = slot.source;
     }
+    if (withOverlays)
+        slot.overlays.drawOver(backSurface, slot.display.left, slot.display.top, slot.level, clip, 0, mask, slot.level);
+    drawAttachments(slot, clip);
     if (depth >= kMaxLinkDepth)
         return;
     auto* node = slot.links.head();

@@ -1,11 +1,14 @@
 // The sample game's picture: an evening sky and a character on layers of a
 // layer viewport. Each click shows the character again through the next
 // transition; a right click, or five seconds without input, goes on. Then
-// the character is a clickable item: clicking it makes it step to the other
-// side of the picture.
+// the character blinks while a bird glides over the sky, slowing down; and
+// then it is a clickable item: clicking it makes it step to the other side
+// of the picture.
 #include <windows.h>
 
 #include "layer/FCLayerViewport.h"
+#include "layer/UxSpriteManager.h"
+#include "surface/FCVSurface.h"
 #include "scenario/FCOasys.h"
 #include "scenario/FCScenario.h"
 #include "scenario/FCWindowRequest.h"
@@ -74,6 +77,81 @@ void clickTheCharacter(FCOasys& manager, FCLayerViewport& viewport, FCLayerSurfa
     character.clickItems[0] = nullptr;
 }
 
+// Writes a colour 0x00RRGGBB to a pixel of a 24-bit surface.
+void put(FCVSurface24& surface, int32_t x, int32_t y, uint32_t rgb, uint8_t alpha)
+{
+    if (uint8_t* pixel = surface.pixelAt(x, y)) {
+        pixel[0] = uint8_t(rgb);
+        pixel[1] = uint8_t(rgb >> 8);
+        pixel[2] = uint8_t(rgb >> 16);
+        pixel[3] = 0;
+        *surface.alpha->pixel(x, y) = alpha;
+    }
+}
+
+// Three 40 x 12 frames of two eyes: open, half shut, shut. Only the eyes
+// are opaque; the face shows through the rest.
+void drawEyes(UxAnimationSurface& eyes)
+{
+    eyes.picture.make(2, 3 * 40, 12, nullptr);
+    FCVSurface24& strip = *eyes.picture.surface24();
+    strip.createAlpha(0);
+    const int32_t halfHeights[] = { 5, 2, 0 };
+    for (int32_t frame = 0; frame < 3; ++frame)
+        for (int32_t eye : { 10, 30 })
+            for (int32_t y = 6 - halfHeights[frame]; y <= 6 + halfHeights[frame]; ++y)
+                for (int32_t x = eye - 4; x <= eye + 4; ++x)
+                    put(strip, frame * 40 + x, y, 0x202040, 255);
+    eyes.split(3);
+}
+
+// A 24 x 12 bird: a dark "v" of two wings.
+void drawBird(FCVSurface24& bird)
+{
+    bird.createAlpha(0);
+    for (int32_t x = 0; x < 24; ++x) {
+        const int32_t y = x < 12 ? x / 2 : (23 - x) / 2;
+        for (int32_t t = 0; t < 2; ++t)
+            put(bird, x, 11 - y - t, 0x181820, 255);
+    }
+}
+
+void blinkAndGlide(FCLayerViewport& viewport, FCScenario* scenario)
+{
+    UxAnimationSurface eyes;
+    drawEyes(eyes);
+    // The face's eyes: the head is a circle around (100, 70) of the
+    // character's picture.
+    FCAnimationArea* blink = FCAnimationArea::attach(viewport, kCharacter, 80, 58, 40, 12);
+    if (blink) {
+        blink->setFrames(&eyes);
+        // Open for 60 frames, then shut and open again over three, for ever.
+        blink->addSequence("60[a]bcb", false, 0, 0, true, false);
+        blink->start(true);
+    }
+    FCVSurface24 bird(24, 12);
+    drawBird(bird);
+    auto* birds = new UxSpriteManager();
+    PictureDrawing::Picture picture {};
+    picture.pixels = LayerCompositing::Plane { bird.topRow(), -ptrdiff_t(bird.stride()), 24, 12 };
+    picture.alpha = LayerCompositing::Plane { bird.alpha->topRow(), -ptrdiff_t(bird.alpha->stride()), 24, 12 };
+    birds->addSprite(1, 0, picture, -30, 60);
+    birds->moveSprite(1, kWidth + 10, 150, 4000, 2, 0);
+    viewport.attachToLayer(kSky, birds, 0);
+    const DWORD begin = GetTickCount();
+    for (DWORD now = 0; now <= 4020; now = GetTickCount() - begin) {
+        viewport.advanceLayer(kSky, now, 1);
+        Sleep(20);
+    }
+    // The character keeps blinking until a click or five seconds.
+    scenario->manager->waitInput(50, 1, 0);
+    if (blink) {
+        blink->stop(false);
+        blink->restore();
+        viewport.updateLayer(kCharacter, 1);
+    }
+}
+
 } // namespace
 
 LUMIVEX_SCENARIO_ENTRY(picture)
@@ -106,6 +184,7 @@ LUMIVEX_SCENARIO_ENTRY(picture)
         viewport->hideLayer(kCharacter, 1);
         viewport->showLayer(kCharacter, effect, 16);
     }
+    blinkAndGlide(*viewport, scenario);
     clickTheCharacter(*scenario->manager, *viewport, *character);
     viewport->fadeLayer(kCharacter, 16, 0, 1, 40);
     viewport->fadeLayer(kSky, 16, 0, 1, 40);

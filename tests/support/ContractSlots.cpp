@@ -39,3 +39,13 @@
     FCViewport viewport(nullptr, 0, 0, 0, 0);
     FCClickMap map(0, nullptr, 0, 0, 0, nullptr);
 }
+
+[[maybe_unused]] static void useLayerAnimation()
+{
+    FCOverlaySurface overlay;
+    FCAnimationSequence sequence;
+    UxAnimationSurface strip;
+    FCAnimationArea area(nullptr, nullptr, 0, 0, 0, 0);
+    UxIntData level;
+    UxAreaData place;
+}
