@@ -258,6 +258,7 @@ FCLayerViewport::FCLayerViewport(FCWindowHandle parentWindow, int32_t x, int32_t
 
 FCLayerViewport::~FCLayerViewport()
 {
+    releasePresentation();
     {
         FCLock hold(&lock);
         layerList.clear();
@@ -684,7 +685,12 @@ void FCLayerViewport::compose(int32_t present)
             drawLayer(slot, area, 0);
         }
     }
-    if (present) {
+    magnify();
+    if (presentationSmaller()) {
+        // The whole picture is scaled down at once.
+        if (present)
+            redrawNow(bounds);
+    } else if (present) {
         rectNode = dirty.list.head();
         for (int32_t r = 0; r < dirty.list.count; ++r, rectNode = rectNode->next)
             redrawNow(*rectNode->item);
@@ -763,7 +769,7 @@ void FCLayerViewport::onPaint(tagPAINTSTRUCT* paint)
 {
     // Never the viewport lock: the scenario thread holds it while it waits
     // for this paint.
-    FCViewport24::onPaint(paint);
+    paintPicture(paint);
 }
 
 FCLResult FCLayerViewport::onUserMessage(uint32_t message, FCWParam wParam, FCLParam lParam)
@@ -839,6 +845,8 @@ FCLResult FCLayerViewport::onAppMessage(uint32_t message, FCWParam wParam, FCLPa
     switch (message) {
     case 0x8001:
         return reinterpret_cast<FCLResult>(&backSurface);
+    case kMessageApplyDisplayMode:
+        return applyDisplayModeMessage(lParam);
     case 0x8012:
     case 0x8017:
         // The layout editor's text for this window.

@@ -1,6 +1,9 @@
 // The sample game's picture: an evening sky and a character on layers of a
 // layer viewport. Each click shows the character again through the next
 // transition; a right click, or five seconds without input, goes on.
+#include <windows.h>
+
+#include "layer/DisplayMode.h"
 #include "layer/FCLayerViewport.h"
 #include "scenario/FCOasys.h"
 #include "scenario/FCScenario.h"
@@ -29,6 +32,13 @@ LUMIVEX_SCENARIO_ENTRY(picture)
     auto* viewport = static_cast<FCLayerViewport*>(scenario->manager->requestWindow(request));
     if (!viewport)
         return;
+    // The display mode of "[demo] display" in Lumivex.ini: the picture then
+    // follows the game window's size (its window-size menu) scaled.
+    char line[128] = {};
+    GetPrivateProfileStringA("demo", "display", "", line, sizeof line, ".\\Lumivex.ini");
+    FCDisplayMode mode {};
+    if (parseDisplayModeLine(line, mode))
+        viewport->applyDisplayMode(viewport->parent.handle, 0, mode);
     FCLayerSurface* sky = viewport->createLayer(
         kSky, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, -2, 16, -1, kTwentyFour);
     // The character stands centred, its feet on the bottom edge.
