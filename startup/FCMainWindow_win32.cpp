@@ -177,15 +177,24 @@ FCLResult FCMainWindow::onSize(FCWParam wParam, FCLParam lParam)
         return FCWindow::onSize(wParam, lParam);
     HWND viewWindow = reinterpret_cast<HWND>(view->handle);
     MoveWindow(viewWindow, 0, 0, width, height, TRUE);
-    // Presentation windows belong to the window thread: resized without
-    // waiting for it.
-    for (HWND child = GetWindow(viewWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char name[32] = {};
-        GetClassNameA(child, name, sizeof name);
-        if (std::string(name) == "FCProxyLayerViewport")
-            SetWindowPos(
-                child, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
-    }
+    // Presentation windows (anywhere below this window) belong to the
+    // window thread: resized without waiting for it.
+    struct Size {
+        int32_t width, height;
+    } size { width, height };
+    EnumChildWindows(
+        reinterpret_cast<HWND>(handle),
+        [](HWND child, LPARAM lParam) -> BOOL {
+            char name[32] = {};
+            GetClassNameA(child, name, sizeof name);
+            if (std::string(name) == "FCProxyLayerViewport") {
+                const auto* s = reinterpret_cast<const Size*>(lParam);
+                SetWindowPos(child, nullptr, 0, 0, s->width, s->height,
+                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&size));
     return FCWindow::onSize(wParam, lParam);
 }
 
