@@ -170,6 +170,22 @@ void FCMainWindow::frameSize(int32_t& width, int32_t& height)
     height = frame.bottom - frame.top;
 }
 
+namespace {
+
+BOOL CALLBACK fitPresentation(HWND child, LPARAM lParam)
+{
+    char name[32] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (std::string(name) == "FCProxyLayerViewport") {
+        const auto* size = reinterpret_cast<const SIZE*>(lParam);
+        SetWindowPos(
+            child, nullptr, 0, 0, size->cx, size->cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+    }
+    return TRUE;
+}
+
+} // namespace
+
 FCLResult FCMainWindow::onSize(FCWParam wParam, FCLParam lParam)
 {
     const int32_t width = LOWORD(lParam), height = HIWORD(lParam);
@@ -179,22 +195,8 @@ FCLResult FCMainWindow::onSize(FCWParam wParam, FCLParam lParam)
     MoveWindow(viewWindow, 0, 0, width, height, TRUE);
     // Presentation windows (anywhere below this window) belong to the
     // window thread: resized without waiting for it.
-    struct Size {
-        int32_t width, height;
-    } size { width, height };
-    EnumChildWindows(
-        reinterpret_cast<HWND>(handle),
-        [](HWND child, LPARAM lParam) -> BOOL {
-            char name[32] = {};
-            GetClassNameA(child, name, sizeof name);
-            if (std::string(name) == "FCProxyLayerViewport") {
-                const auto* s = reinterpret_cast<const Size*>(lParam);
-                SetWindowPos(child, nullptr, 0, 0, s->width, s->height,
-                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&size));
+    SIZE size { width, height };
+    EnumChildWindows(reinterpret_cast<HWND>(handle), fitPresentation, reinterpret_cast<LPARAM>(&size));
     return FCWindow::onSize(wParam, lParam);
 }
 

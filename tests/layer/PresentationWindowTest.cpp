@@ -214,6 +214,18 @@ Image pictureOf(FCLayerViewport& viewport)
     return out;
 }
 
+// The picture layer, patterned, shown and on the screen.
+FCLayerSurface* showPicture(FCLayerViewport& viewport, uint32_t seed)
+{
+    FCLayerSurface* layer = pictureLayer(viewport);
+    if (!layer)
+        return nullptr;
+    paintPattern(*layer, FCRect(0, 0, kWidth, kHeight), seed);
+    viewport.showLayer(0, 255, 16);
+    viewport.updateLayer(-1, 1);
+    return layer;
+}
+
 // The presentation after one mapped piece, as the kernels make it.
 void scalePiece(Image& shown, Image& picture, uint32_t method, const FCRect& dirty)
 {
@@ -253,11 +265,8 @@ void checkSoftwareMethod(uint32_t flag, uint32_t method)
 {
     Stage stage;
     FCLayerViewport& viewport = *stage.viewport;
-    FCLayerSurface* layer = pictureLayer(viewport);
+    FCLayerSurface* layer = showPicture(viewport, 1);
     ASSERT_NE(layer, nullptr);
-    paintPattern(*layer, FCRect(0, 0, kWidth, kHeight), 1);
-    viewport.showLayer(0, 255, 16);
-    viewport.updateLayer(-1, 1);
 
     ASSERT_EQ(viewport.applyDisplayMode(reinterpret_cast<FCWindowHandle>(stage.parent), 0, windowRecord(flag)), method);
     ASSERT_NE(stage.presentation(), nullptr);
@@ -324,11 +333,8 @@ TEST(PresentationWindow, SpeedShowsWhatTheSystemsStretchGives)
 {
     Stage stage;
     FCLayerViewport& viewport = *stage.viewport;
-    FCLayerSurface* layer = pictureLayer(viewport);
+    FCLayerSurface* layer = showPicture(viewport, 1);
     ASSERT_NE(layer, nullptr);
-    paintPattern(*layer, FCRect(0, 0, kWidth, kHeight), 1);
-    viewport.showLayer(0, 255, 16);
-    viewport.updateLayer(-1, 1);
     ASSERT_EQ(viewport.applyDisplayMode(
                   reinterpret_cast<FCWindowHandle>(stage.parent), 0, windowRecord(FCDisplayMode::kSpeed)),
         kResizeSpeed);
@@ -370,11 +376,8 @@ TEST(PresentationWindow, ScalingBitClearOrDirect3DThatCannotStartShowsTheViewpor
 {
     Stage stage;
     FCLayerViewport& viewport = *stage.viewport;
-    FCLayerSurface* layer = pictureLayer(viewport);
+    FCLayerSurface* layer = showPicture(viewport, 3);
     ASSERT_NE(layer, nullptr);
-    paintPattern(*layer, FCRect(0, 0, kWidth, kHeight), 3);
-    viewport.showLayer(0, 255, 16);
-    viewport.updateLayer(-1, 1);
     const FCWindowHandle parent = reinterpret_cast<FCWindowHandle>(stage.parent);
 
     FCDisplayMode fullScreenOnly = windowRecord(FCDisplayMode::kQuality);
@@ -407,10 +410,7 @@ TEST(PresentationWindow, ModeChangesDuringAnUpdateStormAndClosingAtRandomMoments
     for (int round = 0; round < 3; ++round) {
         Stage stage;
         FCLayerViewport& viewport = *stage.viewport;
-        FCLayerSurface* layer = pictureLayer(viewport);
-        ASSERT_NE(layer, nullptr);
-        paintPattern(*layer, FCRect(0, 0, kWidth, kHeight), 5);
-        viewport.showLayer(0, 255, 16);
+        ASSERT_NE(showPicture(viewport, 5), nullptr);
         std::atomic<bool> storming { true };
         std::atomic<int> updates { 0 };
         Worker storm([&] {
