@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/FCBit.h"
@@ -22,6 +23,7 @@ class FCD3DPresenter;
 class FCOasys;
 class UxLayerAttachment;
 struct FCWindowRequest;
+struct FCDisplayMode;
 
 // A child window showing a 24-bit back surface: painting copies the damaged
 // part of it, unscaled.
@@ -164,6 +166,17 @@ public:
     void queueInput(int32_t x, int32_t y, int32_t kind);
     void clearInput();
 
+    // --- Scaled presentation (on the thread that owns the window) ---
+    // Shows the picture as the record asks for in a window or (flags bit 8)
+    // in full screen, through a presentation window made as a child of
+    // parentWindow when it scales; flags bit 0 re-applies an unchanged
+    // method. The resize method in use afterwards.
+    uint32_t applyDisplayMode(FCWindowHandle parentWindow, uint32_t flags, const FCDisplayMode& record);
+    // Sets up the method for the monitor (-1: the current one) when a
+    // presentation window exists; Direct3D set-ups that fail fall back
+    // (effect -> texture filter -> unscaled). The method now in use.
+    uint32_t setResizeMethod(uint32_t method, int32_t monitor, bool force);
+
     // --- Members (order fixed) ---
     int32_t table[64];
     FCXList<FCString> strings;
@@ -239,4 +252,43 @@ private:
     void deleteAttachments(int32_t number);
     void slideIn(FCLayerSurface& layer, int32_t effect);
     void redrawNow(const FCRect& rect);
+    // Scaled presentation (LayerViewportPresent_win32.cpp).
+    void paintPicture(tagPAINTSTRUCT* paint);
+    void presentScaled(const FCRect& area);
+    void presentUnscaled(const FCRect& area);
+    void copyToPresentation(FCVSurface24& surface, const FCRect& area);
+    // Sets or clears the smaller-than-the-picture bit; whether it is set.
+    bool presentationSmaller();
+    void magnify();
+    void releasePresentation();
+    void destroyPresentationWindow();
+    FCLResult applyDisplayModeMessage(FCLParam lParam);
+
+public:
+    // --- Scaled presentation state (appended; kept together) ---
+    enum ResizeFlag : uint32_t { kExactEdges = 0x1, kPresentationSmaller = 0x1000000 };
+    // The monitor the method was set up for.
+    int32_t monitorIndex = 0;
+    std::atomic<uint32_t> resizeFlags { 0 };
+    // While set, WM_PAINT shows nothing; a mode change waits for a paint in
+    // progress to end before it touches the presenter or the surfaces.
+    std::atomic<uint8_t> paintingSuspended { 0 };
+    std::atomic<uint8_t> paintingInProgress { 0 };
+    // The balance method's scaled piece before it is placed.
+    FCVSurface24* pieceSurface = nullptr;
+    // The magnified copy made after each composition when a source is set:
+    // the source scaled into the destination rectangle of the destination,
+    // whose dirty set learns the changed part. Method 1 the fallback scaler,
+    // 2 Lanczos-3, 3 the Direct3D presenter, other the destination's stretch.
+    FCVSurface24* magnifySource = nullptr;
+    FCVSurface24* magnifyDestination = nullptr;
+    FCRect magnifyRect;
+    FCRectSet* magnifyDirty = nullptr;
+    int32_t magnifyMethod = 0;
+    // The presentation window's object, kept (its window destroyed) from the
+    // first scaled mode until the viewport goes: the scenario thread may
+    // still hold its address while the window thread changes the mode.
+    FCWindow* presentationObject = nullptr;
+    // Mode changes asked for from another thread run on the window's own.
+    static constexpr uint32_t kMessageApplyDisplayMode = 0x8030;
 };

@@ -264,6 +264,7 @@ FCLayerViewport::~FCLayerViewport()
     delete popup;
     popup = nullptr;
     clearInput();
+    releasePresentation();
     {
         FCLock hold(&lock);
         layerList.clear();
@@ -694,7 +695,12 @@ void FCLayerViewport::compose(int32_t present)
             drawLayer(slot, area, 0);
         }
     }
-    if (present) {
+    magnify();
+    if (presentationSmaller()) {
+        // The whole picture is scaled down at once.
+        if (present)
+            redrawNow(bounds);
+    } else if (present) {
         rectNode = dirty.list.head();
         for (int32_t r = 0; r < dirty.list.count; ++r, rectNode = rectNode->next)
             redrawNow(*rectNode->item);
@@ -780,7 +786,7 @@ void FCLayerViewport::onPaint(tagPAINTSTRUCT* paint)
 {
     // Never the viewport lock: the scenario thread holds it while it waits
     // for this paint.
-    FCViewport24::onPaint(paint);
+    paintPicture(paint);
 }
 
 FCLResult FCLayerViewport::onUserMessage(uint32_t message, FCWParam wParam, FCLParam lParam)
@@ -858,6 +864,8 @@ FCLResult FCLayerViewport::onAppMessage(uint32_t message, FCWParam wParam, FCLPa
         if (presentationWindow && presentationWindow->isLive())
             return movePointer(lParam);
         return FCViewport24::onAppMessage(message, wParam, lParam);
+    case kMessageApplyDisplayMode:
+        return applyDisplayModeMessage(lParam);
     case 0x8012:
     case 0x8017:
         // The layout editor's text for this window.
