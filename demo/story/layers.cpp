@@ -20,7 +20,7 @@ constexpr uint32_t kTwentyFour = 0x80, kCentreX = 0x20;
 
 LUMIVEX_SCENARIO_ENTRY(picture)
 {
-    scenario->nextEntry = "ending";
+    scenario->nextEntry = "text";
     FCWindowRequest request = {};
     request.kind = FCLayerViewport::kKind;
     request.right = kWidth;
