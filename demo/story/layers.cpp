@@ -157,7 +157,7 @@ void blinkAndGlide(FCLayerViewport& viewport, FCScenario* scenario)
 
 LUMIVEX_SCENARIO_ENTRY(picture)
 {
-    scenario->nextEntry = "ending";
+    scenario->nextEntry = "text";
     FCWindowRequest request = {};
     request.kind = FCLayerViewport::kKind;
     request.right = kWidth;
