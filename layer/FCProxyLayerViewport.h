@@ -14,7 +14,10 @@ public:
     FCProxyLayerViewport(FCWindowHandle parentWindow, int32_t x, int32_t y, int32_t width, int32_t height);
     ~FCProxyLayerViewport() override;
 
-    const char* className() override;
+    // Marks the window so that isPresentationWindow knows it: its class
+    // is the plain child windows' one.
+    FCLResult onCreate(FCWindowHandle window, tagCREATESTRUCTW* create) override;
+    FCLResult onDestroy(FCWParam wParam, FCLParam lParam) override;
     FCLResult onLButtonDown(FCWParam wParam, FCLParam lParam) override;
     FCLResult onLButtonUp(FCWParam wParam, FCLParam lParam) override;
     FCLResult onRButtonDown(FCWParam wParam, FCLParam lParam) override;
@@ -30,6 +33,9 @@ public:
     // x * target width / own width (likewise y), both taken unsigned from
     // the low and high 16 bits; unchanged while either own size is below 1.
     FCLParam convertPosition(FCLParam lParam) const;
+
+    // Whether the window is a presentation window (of any viewport).
+    static bool isPresentationWindow(FCWindowHandle window);
 
     // The viewport this window forwards to; null behaves as a plain child
     // window.

@@ -22,9 +22,27 @@ FCProxyLayerViewport::FCProxyLayerViewport(
 
 FCProxyLayerViewport::~FCProxyLayerViewport() = default;
 
-const char* FCProxyLayerViewport::className()
+namespace {
+
+const wchar_t kPresentationMark[] = L"LumivexPresentationWindow";
+
+} // namespace
+
+FCLResult FCProxyLayerViewport::onCreate(FCWindowHandle window, tagCREATESTRUCTW* create)
 {
-    return "FCProxyLayerViewport";
+    SetPropW(hwndOf(window), kPresentationMark, reinterpret_cast<HANDLE>(1));
+    return FCChildWindow::onCreate(window, create);
+}
+
+FCLResult FCProxyLayerViewport::onDestroy(FCWParam wParam, FCLParam lParam)
+{
+    RemovePropW(hwndOf(handle), kPresentationMark);
+    return FCChildWindow::onDestroy(wParam, lParam);
+}
+
+bool FCProxyLayerViewport::isPresentationWindow(FCWindowHandle window)
+{
+    return GetPropW(hwndOf(window), kPresentationMark) != nullptr;
 }
 
 FCLParam FCProxyLayerViewport::convertPosition(FCLParam lParam) const

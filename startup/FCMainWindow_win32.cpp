@@ -12,6 +12,7 @@
 #include "foundation/FCPathName.h"
 #include "foundation/TextCodePage.h"
 #include "layer/DisplayMode.h"
+#include "layer/FCProxyLayerViewport.h"
 #include "scenario/FCOasys.h"
 #include "startup/FCIniFile.h"
 #include "startup/FCScenarioView.h"
@@ -174,9 +175,7 @@ namespace {
 
 BOOL CALLBACK fitPresentation(HWND child, LPARAM lParam)
 {
-    char name[32] = {};
-    GetClassNameA(child, name, sizeof name);
-    if (std::string(name) == "FCProxyLayerViewport") {
+    if (FCProxyLayerViewport::isPresentationWindow(reinterpret_cast<FCWindowHandle>(child))) {
         const auto* size = reinterpret_cast<const SIZE*>(lParam);
         SetWindowPos(
             child, nullptr, 0, 0, size->cx, size->cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);

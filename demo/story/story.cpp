@@ -4,19 +4,44 @@
 
 #include <string>
 
+#include "layer/FCLayerViewport.h"
 #include "movie/UxWmvWindow.h"
 #include "scenario/FCOasys.h"
 #include "scenario/FCScenario.h"
 #include "scenario/FCWindowRequest.h"
 #include "story/DemoSound.h"
 
+namespace {
+
+// The title: the evening sky, shown at once in a layer viewport of its own.
+void showTitle(FCOasys& manager)
+{
+    constexpr int32_t kWidth = 640, kHeight = 480;
+    FCWindowRequest request = {};
+    request.kind = FCLayerViewport::kKind;
+    request.right = kWidth;
+    request.bottom = kHeight;
+    request.name = "title";
+    auto* viewport = static_cast<FCLayerViewport*>(manager.requestWindow(request));
+    if (!viewport)
+        return;
+    FCLayerSurface* sky = viewport->createLayer(
+        0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, -2, 16, -1, 0x80 /* 24-bit */);
+    if (sky && sky->image.surface24()->load("sky.mcg", 0, 0))
+        viewport->showLayer(0, 0, 16);
+}
+
+} // namespace
+
 LUMIVEX_SCENARIO_ENTRY(opening)
 {
+    showTitle(*scenario->manager);
     demo_sound::startMusic(scenario);
     // The title stays on screen until the player clicks or presses a key
     // (at most five seconds, so an unattended run still ends).
     if (scenario->manager->waitInput(50, 1, 0) == FCOasys::kInputLeftClick)
         demo_sound::playClick(scenario);
+    scenario->manager->destroyWindow("title");
     scenario->nextEntry = "interlude";
 }
 
