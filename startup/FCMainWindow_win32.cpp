@@ -11,6 +11,7 @@
 #include "foundation/FCCmdParam.h"
 #include "foundation/FCPathName.h"
 #include "foundation/TextCodePage.h"
+#include "layer/FCD3DPresenter.h"
 #include "scenario/FCOasys.h"
 #include "startup/FCIniFile.h"
 #include "startup/FCScenarioView.h"
@@ -157,6 +158,14 @@ void FCMainWindow::applyViewSettings()
         windowConfiguration = readWindowConfiguration(config);
         if (windowConfiguration.maxLaunch)
             applicationFlags().setStartMaximised(true);
+        // Without the effect library the shader methods are unavailable: the
+        // player is warned unless told not to be again, a choice the
+        // configuration file keeps.
+        int32_t noWarning = aspect.noD3DWarning ? 1 : 0;
+        if (!FCD3DPresenter::probeEffectLibrary(nullptr, noWarning) && noWarning && !aspect.noD3DWarning) {
+            UxRnf saved(configPath.text());
+            saved.setInt("fNoD3DWarning", 1);
+        }
     }
     if (applicationFlags().developerSizes())
         windowOptions |= kDeveloperSizes;
