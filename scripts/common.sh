@@ -76,3 +76,24 @@ choose_windows_build() {
         "$LUMIVEX_ROOT/scripts/install-packages.sh" win64
     fi
 }
+
+# ensure_display: uses the current X display when there is one, else starts
+# a virtual one (Xvfb) and exports DISPLAY; stop_virtual_display ends it.
+xvfb_pid=
+ensure_display() {
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+        return 0
+    fi
+    local n
+    for n in $(seq 90 120); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    note "no X display: running on the virtual display $DISPLAY"
+}
+stop_virtual_display() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}

@@ -20,21 +20,11 @@ title=$(sed -n 's/^TITLE=\(.*\)\r\{0,1\}$/\1/p' "$LUMIVEX_ROOT/demo/Lumivex.ini"
 export LUMIVEX_WINEPREFIX="$tree/demo-wineprefix"
 export LUMIVEX_WINE_ARCH="$LUMIVEX_WINDOWS_BUILD"
 
-xvfb_pid=
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    for n in $(seq 90 120); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-    done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    note "no X display: running on the virtual display $DISPLAY"
-fi
+ensure_display
 cleanup() {
     # Wine first, so nothing of it is left talking to a display that goes away.
     WINEPREFIX="$LUMIVEX_WINEPREFIX" wineserver -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_virtual_display
 }
 trap cleanup EXIT
 

@@ -17,8 +17,14 @@ fi
 tree=$(windows_tree "$LUMIVEX_WINDOWS_BUILD")
 
 status=0
-echo "== native tests"
-ctest --test-dir "$LUMIVEX_ROOT/build/native" -j "$(nproc)" --output-on-failure || status=1
+# The native tests (mostly the fuzzers' bounded runs, all processor) run
+# beside the Windows suite (mostly waiting on windows, sound and Wine); their
+# report follows the suite's. One processor for them, so the timing of the
+# Windows tests is not starved.
+native_report=$(mktemp)
+trap 'rm -f "$native_report"' EXIT
+ctest --test-dir "$LUMIVEX_ROOT/build/native" -j 1 --output-on-failure >"$native_report" 2>&1 &
+native_pid=$!
 
 echo "== win32 tests (Wine, $LUMIVEX_WINDOWS_BUILD build)"
 # One Wine server serves the whole run. A test that still fails gets one
@@ -31,6 +37,10 @@ else
     xvfb-run -a -s "-screen 0 1280x1024x24" "${windows_ctest[@]}" || status=1
 fi
 WINEPREFIX="$tree/wineprefix" wineserver -k 2>/dev/null || true
+
+echo "== native tests"
+wait "$native_pid" || status=1
+cat "$native_report"
 
 if [ $status = 0 ]; then
     echo "lumivex: all tests passed"
