@@ -57,6 +57,8 @@ void present(benchmark::State& state, int32_t resource)
     }
     presenter.setFilters(D3DTEXF_LINEAR, D3DTEXF_LINEAR);
     const FCRect all(0, 0, kWidth, kHeight);
+    // The first frame compiles the device's shaders: not part of a present.
+    presenter.present(picture, all);
     for (auto _ : state) {
         if (!presenter.present(picture, all)) {
             state.SkipWithError("present failed");
@@ -86,9 +88,9 @@ void BM_D3DPresentBilinearEffect(benchmark::State& state)
     present(state, 2002);
 }
 
-BENCHMARK(BM_D3DPresentTextureFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_D3DPresentLanczos3Effect)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_D3DPresentBicubicEffect)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_D3DPresentBilinearEffect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_D3DPresentTextureFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_D3DPresentLanczos3Effect)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_D3DPresentBicubicEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_D3DPresentBilinearEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 } // namespace
