@@ -8,7 +8,10 @@
 #include "foundation/FCFile.h"
 #include "foundation/FCHeap.h"
 #include "image/FCMcg.h"
+#include "image/ImagePlugIns.h"
 #include "image/JpegReader.h"
+#include "image/PngReader.h"
+#include "image/SurfaceLoad.h"
 #include "image/UxMcgReader.h"
 #include "surface/FCDib.h"
 
@@ -63,6 +66,24 @@ bool rest(FCFile& file, std::vector<uint8_t>& bytes)
     const uint32_t got = file.read(bytes.data(), static_cast<uint32_t>(bytes.size()));
     file.seek(FCFile::kFromStart, start);
     bytes.resize(got);
+    return true;
+}
+
+// A JPEG decoded as the 24-bit surface takes it, as a 24-bit DIB.
+bool jpegToDib(const uint8_t* data, size_t size, FCDib& dib)
+{
+    SurfaceLoad::Picture picture;
+    if (!JpegReader::decode(data, size, picture) || !dib.create(picture.width(), picture.height(), 24))
+        return false;
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        const uint8_t* from = picture.pixelAt(0, y);
+        uint8_t* to = dib.pixel(0, y);
+        for (int32_t x = 0; x < picture.width(); ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
     return true;
 }
 
@@ -188,7 +209,9 @@ ImageProbe probeImage(FCFile& file, int32_t option)
         probe.bitsPerPixel = 8 * components;
         return probe;
     }
+    case kImageUnrecognised:
     case kImagePlainMcg: {
+        // Only decoding tells these sizes (the plug-ins for unrecognised data).
         FCDib dib;
         if (!loadDibFile(file, option, dib) || dib.empty())
             break;
@@ -277,9 +300,23 @@ bool loadDibFile(FCFile& file, int32_t option, FCDib& dib)
             loaded = bmpToDib(bytes.data(), bytes.size(), dib);
         break;
     }
+    case kImagePng: {
+        std::vector<uint8_t> bytes;
+        if (rest(file, bytes))
+            loaded = PngReader::decodeToDib(bytes.data(), bytes.size(), dib);
+        break;
+    }
+    case kImageJpeg: {
+        std::vector<uint8_t> bytes;
+        if (rest(file, bytes))
+            loaded = jpegToDib(bytes.data(), bytes.size(), dib);
+        break;
+    }
+    case kImageUnrecognised:
+        loaded = loadDibThroughPlugIns(file, dib);
+        break;
     default:
-        // PNG, JPEG and the plug-ins have readers of their own; DLT and
-        // MPEG-1 give no DIB.
+        // DLT and MPEG-1 give no DIB.
         break;
     }
     file.seek(FCFile::kFromStart, start);

@@ -46,8 +46,10 @@ LUMIVEX_API int32_t classifyImage(const void* bytes, size_t count);
 // put back. option is the key for keyed MCG images.
 LUMIVEX_API ImageProbe probeImage(FCFile& file, int32_t option);
 
-// The image at the file's position as a DIB (BMP, both MCG layouts; other
-// kinds leave it empty). The position is put back. option is the caller's
+// The image at the file's position as a DIB: BMP, both MCG layouts, PNG (8
+// bits with a palette or the grey ramp for palette and grey images, else 24),
+// JPEG (24 bits), and data no reader knows through the image plug-ins; DLT
+// and MPEG-1 leave it empty. The position is put back. option is the caller's
 // key for keyed MCG images, whose mask is not used here.
 LUMIVEX_API bool loadDibFile(FCFile& file, int32_t option, FCDib& dib);
 

@@ -13,6 +13,7 @@
 #include "image/UxDeltaDecoder.h"
 #include "image/UxMcgReader.h"
 #include "surface/FCDib.h"
+#include "surface/RowConvert.h"
 
 namespace SurfaceLoad {
 
@@ -82,7 +83,8 @@ std::vector<uint8_t> readRest(FCFile& file)
 int32_t loadPng(FCFile& file, uint32_t flags, Target& target)
 {
     const std::vector<uint8_t> data = readRest(file);
-    return PngReader::decode(data.data(), data.size(), !(flags & kIgnoreMask), target);
+    return PngReader::decode(
+        data.data(), data.size(), PngReader::kRecreate | (flags & kIgnoreMask ? PngReader::kNoAlpha : 0), target);
 }
 
 // The animation's first picture in a surface of its size, without an alpha
@@ -130,6 +132,14 @@ uint8_t* Picture::createAlpha(ptrdiff_t& stride)
     return m_alpha.data();
 }
 
+uint8_t* Picture::alphaInUse(ptrdiff_t& stride)
+{
+    if (m_alpha.empty())
+        return nullptr;
+    stride = alphaStride();
+    return m_alpha.data();
+}
+
 int32_t Picture::loadDib(const FCDib& dib)
 {
     if (dib.empty()) {
@@ -139,8 +149,16 @@ int32_t Picture::loadDib(const FCDib& dib)
             m_pixels[i + 2] = 0xFF;
         return 1;
     }
-    if (!dibAccepted(dib) || !create(dib.width(), static_cast<int32_t>(std::llabs(int64_t(dib.height())))))
+    if (!dibAccepted(dib))
         return 0;
+    // Every pixel is overwritten: a buffer of the same size is reused as it is.
+    const int32_t w = dib.width(), h = static_cast<int32_t>(std::llabs(int64_t(dib.height())));
+    if (w != m_width || h != m_height || m_pixels.empty()) {
+        if (!create(w, h))
+            return 0;
+    }
+    m_alpha.clear();
+    m_info = 0;
     dibToPixels32(dib, m_pixels.data());
     return 1;
 }
@@ -191,12 +209,7 @@ void dibToPixels32(const FCDib& dib, uint8_t* pixels)
             continue;
         }
         if (bpp == 24) {
-            for (int32_t x = 0; x < w; ++x, to += 4, from += 3) {
-                to[0] = from[0];
-                to[1] = from[1];
-                to[2] = from[2];
-                to[3] = 0;
-            }
+            RowConvert::bgrToBgr0(from, to, w);
             continue;
         }
         for (int32_t x = 0; x < w; ++x, to += 4) {

@@ -28,6 +28,11 @@ public:
     // cannot be had.
     virtual bool create(int32_t width, int32_t height) = 0;
     virtual uint8_t* pixels() = 0;
+    // The current size (0 x 0 when empty).
+    virtual int32_t width() const = 0;
+    virtual int32_t height() const = 0;
+    // The alpha plane in use at the current size, or null.
+    virtual uint8_t* alphaInUse(ptrdiff_t& alphaStride) = 0;
     // A plane of the picture's size, zero-filled; null when it cannot be had.
     virtual uint8_t* createAlpha(ptrdiff_t& alphaStride) = 0;
     // The surface's loadDib: an empty DIB gives the red 32 x 32 picture.
@@ -47,8 +52,9 @@ public:
     int32_t loadDib(const FCDib& dib) override;
     void setImageInfo(uint32_t info) override { m_info = info; }
 
-    int32_t width() const { return m_width; }
-    int32_t height() const { return m_height; }
+    int32_t width() const override { return m_width; }
+    int32_t height() const override { return m_height; }
+    uint8_t* alphaInUse(ptrdiff_t& alphaStride) override;
     bool hasAlpha() const { return !m_alpha.empty(); }
     uint32_t imageInfo() const { return m_info; }
     // Bottom-up rows as the surface keeps them.

@@ -7,36 +7,14 @@
 #include "foundation/FCSync.h"
 #include "foundation/FCXList.h"
 #include "foundation/LumivexApi.h"
+#include "layer/FCAnimationArea.h"
+#include "layer/FCOverlayLayers.h"
 #include "surface/FCPalette.h"
 #include "surface/UxLayerSurface.h"
 
 class FCLayerViewport;
 class FCVSurface24;
 struct LayerTransform;
-
-// An animation area hanging on a layer; its frames and thread come with the
-// animation sequences.
-class LUMIVEX_API FCAnimationArea {
-public:
-    virtual ~FCAnimationArea() = default;
-};
-
-// One overlay of a layer; built with the overlay layers.
-class LUMIVEX_API FCOverlaySurface {
-public:
-    virtual ~FCOverlaySurface() = default;
-};
-
-// The overlays drawn under and over a layer's image. Empty until overlays
-// are built; present now so that the layer's members keep their places.
-class LUMIVEX_API FCOverlayLayers {
-public:
-    virtual ~FCOverlayLayers() = default;
-    FCCriticalSection lock; // with its waiter count
-    FCXList<FCOverlaySurface> overlays;
-    FCXSortableList<FCOverlaySurface> under;
-    FCXSortableList<FCOverlaySurface> over;
-};
 
 // A layer drawn and measured together with another one.
 class LUMIVEX_API FCLayerLink {

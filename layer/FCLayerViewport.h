@@ -1,13 +1,16 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/FCBit.h"
 #include "foundation/FCGeometry.h"
+#include "foundation/FCNList.h"
 #include "foundation/FCString.h"
 #include "foundation/FCSync.h"
 #include "foundation/FCXList.h"
 #include "foundation/LumivexApi.h"
+#include "layer/FCLVMouseInput.h"
 #include "layer/FCLayerSurface.h"
 #include "scenario/FCRandom.h"
 #include "sound/FCWaveNotify.h"
@@ -18,7 +21,9 @@ class FCPopupViewport;
 class FCWindow;
 class FCD3DPresenter;
 class FCOasys;
+class UxLayerAttachment;
 struct FCWindowRequest;
+struct FCDisplayMode;
 
 // A child window showing a 24-bit back surface: painting copies the damaged
 // part of it, unscaled.
@@ -143,8 +148,34 @@ public:
     FCLayerSurface* layer(int32_t number);
     // The layer's full area: its display rectangle with the linked layers'.
     FCRect layerArea(int32_t number);
+    // Hangs a sprite set or an animation object on the layer (the viewport
+    // owns it from now on; it is deleted with the layer).
+    void attachToLayer(int32_t number, UxLayerAttachment* object, uint32_t flags);
+    // Moves the layer's overlays and attachments to `time` milliseconds on
+    // the caller's clock and shows where they were and are.
+    void advanceLayer(int32_t number, uint32_t time, int32_t present);
     void compose(int32_t present);
     void reset();
+
+    // --- Mouse input (LayerViewportInput_win32.cpp) ---
+    // Scenario thread: takes the oldest queued record through message
+    // 0x04CA, waiting up to `timeout` milliseconds for one to come; 1 when a
+    // record was taken.
+    int32_t takeInput(FCLVMouseInput& record, uint32_t timeout);
+    // Queues a record by the queueing rule and sets the input event.
+    void queueInput(int32_t x, int32_t y, int32_t kind);
+    void clearInput();
+
+    // --- Scaled presentation (on the thread that owns the window) ---
+    // Shows the picture as the record asks for in a window or (flags bit 8)
+    // in full screen, through a presentation window made as a child of
+    // parentWindow when it scales; flags bit 0 re-applies an unchanged
+    // method. The resize method in use afterwards.
+    uint32_t applyDisplayMode(FCWindowHandle parentWindow, uint32_t flags, const FCDisplayMode& record);
+    // Sets up the method for the monitor (-1: the current one) when a
+    // presentation window exists; Direct3D set-ups that fail fall back
+    // (effect -> texture filter -> unscaled). The method now in use.
+    uint32_t setResizeMethod(uint32_t method, int32_t monitor, bool force);
 
     // --- Members (order fixed) ---
     int32_t table[64];
@@ -180,7 +211,34 @@ public:
     // set when it finished; -1 when nothing waits.
     int32_t waiting;
 
+    // --- Mouse input (appended; order fixed) ---
+    // Records in arrival order, under their own lock (never the viewport
+    // lock: the window thread fills the queue while the scenario thread may
+    // hold that one waiting for a repaint).
+    FCNQue<FCLVMouseInput> inputQueue;
+    FCCriticalSection inputLock; // with its waiter count
+    // Zero: presses, moves, releases, right presses and drops are dropped.
+    int32_t inputEnabled = 1;
+    // Set after every queued record (manual reset).
+    FCEvent inputEvent;
+    // Layer number x 256 + item index of the click item the button went down
+    // on (the scenario side stores it), -1 when none.
+    int32_t pressedItem = -1;
+    // 0x60000 + the released item's result, or 0.
+    int32_t buttonResult = 0;
+    FCLVPressTimer pressTimer {};
+    // The window under the pointer last told about a drag (0x8021).
+    FCWindowHandle dragTarget = nullptr;
+
+    // Sprite sets and animation objects of the layers (FCLayerAttachment).
+    FCXList<FCLayerAttachment> attachments;
+
 private:
+    FCLResult inputMessage(uint32_t message, FCWParam wParam, FCLParam lParam);
+    FCLResult openDragPopup(FCWParam wParam, FCLParam lParam);
+    void dragTo();
+    int32_t resolvePressedItem();
+    FCLResult movePointer(FCLParam lParam);
     FCLayerSurface* attachedLayer(int32_t number);
     void deleteLayerLocked(int32_t number, int32_t present);
     void updateLocked(const FCRect& rect, int32_t present);
@@ -188,6 +246,49 @@ private:
     FCRect areaLocked(const FCLayerSurface& layer, int32_t depth);
     int32_t findBaseLayer();
     void drawLayer(FCLayerSurface& layer, const FCRect& clip, int32_t depth);
+    // The overlays' and attachments' part of a layer's area and drawing.
+    FCRect extrasArea(FCLayerSurface& layer, const FCRect& area);
+    void drawAttachments(FCLayerSurface& layer, const FCRect& clip);
+    void deleteAttachments(int32_t number);
     void slideIn(FCLayerSurface& layer, int32_t effect);
     void redrawNow(const FCRect& rect);
+    // Scaled presentation (LayerViewportPresent_win32.cpp).
+    void paintPicture(tagPAINTSTRUCT* paint);
+    void presentScaled(const FCRect& area);
+    void presentUnscaled(const FCRect& area);
+    void copyToPresentation(FCVSurface24& surface, const FCRect& area);
+    // Sets or clears the smaller-than-the-picture bit; whether it is set.
+    bool presentationSmaller();
+    void magnify();
+    void releasePresentation();
+    void destroyPresentationWindow();
+    FCLResult applyDisplayModeMessage(FCLParam lParam);
+
+public:
+    // --- Scaled presentation state (appended; kept together) ---
+    enum ResizeFlag : uint32_t { kExactEdges = 0x1, kPresentationSmaller = 0x1000000 };
+    // The monitor the method was set up for.
+    int32_t monitorIndex = 0;
+    std::atomic<uint32_t> resizeFlags { 0 };
+    // While set, WM_PAINT shows nothing; a mode change waits for a paint in
+    // progress to end before it touches the presenter or the surfaces.
+    std::atomic<uint8_t> paintingSuspended { 0 };
+    std::atomic<uint8_t> paintingInProgress { 0 };
+    // The balance method's scaled piece before it is placed.
+    FCVSurface24* pieceSurface = nullptr;
+    // The magnified copy made after each composition when a source is set:
+    // the source scaled into the destination rectangle of the destination,
+    // whose dirty set learns the changed part. Method 1 the fallback scaler,
+    // 2 Lanczos-3, 3 the Direct3D presenter, other the destination's stretch.
+    FCVSurface24* magnifySource = nullptr;
+    FCVSurface24* magnifyDestination = nullptr;
+    FCRect magnifyRect;
+    FCRectSet* magnifyDirty = nullptr;
+    int32_t magnifyMethod = 0;
+    // The presentation window's object, kept (its window destroyed) from the
+    // first scaled mode until the viewport goes: the scenario thread may
+    // still hold its address while the window thread changes the mode.
+    FCWindow* presentationObject = nullptr;
+    // Mode changes asked for from another thread run on the window's own.
+    static constexpr uint32_t kMessageApplyDisplayMode = 0x8030;
 };

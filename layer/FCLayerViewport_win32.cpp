@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "layer/FCPopupViewport.h"
 #include "layer/LayerCompositing.h"
 #include "layer/LayerEffects.h"
 #include "layer/ScreenTransition.h"
@@ -94,6 +95,7 @@ void FCLayerSurface::reset()
     image.clear();
     links.clear();
     animationAreas.clear();
+    overlays.clear();
     owner = nullptr;
     number = -1;
     display = source = imageRect = lastDestination = lastSource = FCRect();
@@ -253,14 +255,20 @@ FCLayerViewport::FCLayerViewport(FCWindowHandle parentWindow, int32_t x, int32_t
     , masks()
     , waiting(-1)
 {
+    inputEvent.create(1, 0);
     reset();
 }
 
 FCLayerViewport::~FCLayerViewport()
 {
+    delete popup;
+    popup = nullptr;
+    clearInput();
+    releasePresentation();
     {
         FCLock hold(&lock);
         layerList.clear();
+        attachments.clear();
         for (FCLayerSurface& slot : layers)
             slot.reset();
         for (FCLayerMask*& mask : masks) {
@@ -283,6 +291,7 @@ void FCLayerViewport::reset()
 {
     FCLock hold(&lock);
     layerList.clear();
+    attachments.clear();
     for (FCLayerSurface& slot : layers) {
         if (slot.attached())
             slot.reset();
@@ -367,6 +376,7 @@ void FCLayerViewport::deleteLayerLocked(int32_t number, int32_t present)
         return;
     const FCRect area = areaLocked(*slot, 0);
     const bool wasShown = slot->shown != 0;
+    deleteAttachments(number);
     auto* node = layerList.findItem(slot);
     if (layerList.isValidNode(node))
         layerList.removeNode(node, true);
@@ -489,6 +499,7 @@ FCRect FCLayerViewport::layerArea(int32_t number)
 FCRect FCLayerViewport::areaLocked(const FCLayerSurface& slot, int32_t depth)
 {
     FCRect area = slot.transform ? transformedExtent(slot.display, *slot.transform) : slot.display;
+    area = extrasArea(const_cast<FCLayerSurface&>(slot), area);
     if (depth >= kMaxLinkDepth)
         return area;
     auto* node = slot.links.head();
@@ -684,7 +695,12 @@ void FCLayerViewport::compose(int32_t present)
             drawLayer(slot, area, 0);
         }
     }
-    if (present) {
+    magnify();
+    if (presentationSmaller()) {
+        // The whole picture is scaled down at once.
+        if (present)
+            redrawNow(bounds);
+    } else if (present) {
         rectNode = dirty.list.head();
         for (int32_t r = 0; r < dirty.list.count; ++r, rectNode = rectNode->next)
             redrawNow(*rectNode->item);
@@ -700,6 +716,10 @@ void FCLayerViewport::drawLayer(FCLayerSurface& slot, const FCRect& clip, int32_
         ? masks[slot.maskIndex]->surface
         : nullptr;
     FCVSurface24* image = slot.alternateImage ? slot.alternateImage : slot.image.surface24();
+    const bool withOverlays = !slot.overlays.empty();
+    if (withOverlays)
+        slot.overlays.drawUnder(
+            backSurface, slot.display.left, slot.display.top, slot.level, clip, 0, mask, slot.level);
     if (slot.level > 0 || mask) {
         if (image && image->bits && slot.transform) {
             const FCRect area = intersection(clip, transformedExtent(slot.display, *slot.transform));
@@ -739,6 +759,9 @@ void FCLayerViewport::drawLayer(FCLayerSurface& slot, const FCRect& clip, int32_
         slot.lastDestination = slot.display;
         slot.lastSource = slot.source;
     }
+    if (withOverlays)
+        slot.overlays.drawOver(backSurface, slot.display.left, slot.display.top, slot.level, clip, 0, mask, slot.level);
+    drawAttachments(slot, clip);
     if (depth >= kMaxLinkDepth)
         return;
     auto* node = slot.links.head();
@@ -763,7 +786,7 @@ void FCLayerViewport::onPaint(tagPAINTSTRUCT* paint)
 {
     // Never the viewport lock: the scenario thread holds it while it waits
     // for this paint.
-    FCViewport24::onPaint(paint);
+    paintPicture(paint);
 }
 
 FCLResult FCLayerViewport::onUserMessage(uint32_t message, FCWParam wParam, FCLParam lParam)
@@ -781,14 +804,12 @@ FCLResult FCLayerViewport::onUserMessage(uint32_t message, FCWParam wParam, FCLP
         return 0;
     case 0x04CA:
     case 0x04CB:
-        // The input queue comes with the mouse input; nothing is queued yet.
-        return 0;
+    case 0x04CE:
+        return inputMessage(message, wParam, lParam);
     case 0x04CD:
         if (wParam)
             *reinterpret_cast<HWND*>(wParam) = GetActiveWindow();
         return 0;
-    case 0x04CE:
-        return reinterpret_cast<FCLResult>(popup);
     case 0x04D1:
         if (wParam == 1)
             ShowCursor(lParam != 0);
@@ -839,6 +860,12 @@ FCLResult FCLayerViewport::onAppMessage(uint32_t message, FCWParam wParam, FCLPa
     switch (message) {
     case 0x8001:
         return reinterpret_cast<FCLResult>(&backSurface);
+    case 0x8002:
+        if (presentationWindow && presentationWindow->isLive())
+            return movePointer(lParam);
+        return FCViewport24::onAppMessage(message, wParam, lParam);
+    case kMessageApplyDisplayMode:
+        return applyDisplayModeMessage(lParam);
     case 0x8012:
     case 0x8017:
         // The layout editor's text for this window.
@@ -848,33 +875,6 @@ FCLResult FCLayerViewport::onAppMessage(uint32_t message, FCWParam wParam, FCLPa
     default:
         return FCViewport24::onAppMessage(message, wParam, lParam);
     }
-}
-
-FCLResult FCLayerViewport::onLButtonDown(FCWParam wParam, FCLParam lParam)
-{
-    return FCViewport24::onLButtonDown(wParam, lParam);
-}
-
-FCLResult FCLayerViewport::onLButtonUp(FCWParam wParam, FCLParam lParam)
-{
-    return FCViewport24::onLButtonUp(wParam, lParam);
-}
-
-FCLResult FCLayerViewport::onRButtonDown(FCWParam wParam, FCLParam lParam)
-{
-    return FCViewport24::onRButtonDown(wParam, lParam);
-}
-
-FCLResult FCLayerViewport::onMouseMove(FCWParam wParam, FCLParam lParam)
-{
-    mouseX = static_cast<int16_t>(lParam & 0xFFFF);
-    mouseY = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
-    return FCViewport24::onMouseMove(wParam, lParam);
-}
-
-FCLResult FCLayerViewport::onDropFiles(FCWParam wParam, FCLParam lParam)
-{
-    return FCViewport24::onDropFiles(wParam, lParam);
 }
 
 int32_t FCLayerViewport::createAndShow(int32_t command)

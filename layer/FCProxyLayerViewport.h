@@ -21,6 +21,10 @@ public:
     FCLResult onRButtonUp(FCWParam wParam, FCLParam lParam) override;
     FCLResult onMouseMove(FCWParam wParam, FCLParam lParam) override;
     FCLResult onDropFiles(FCWParam wParam, FCLParam lParam) override;
+    // The viewport paints the picture into this window: a damaged part here
+    // is a repaint of the viewport.
+    void onPaint(tagPAINTSTRUCT* paint) override;
+    FCLResult onEraseBkgnd(FCWParam wParam, FCLParam lParam) override;
 
     // The viewport's position for a position in this window's client area:
     // x * target width / own width (likewise y), both taken unsigned from

@@ -72,3 +72,20 @@ FCLResult FCProxyLayerViewport::onDropFiles(FCWParam wParam, FCLParam lParam)
 {
     return target ? forward(WM_DROPFILES, wParam, lParam) : FCChildWindow::onDropFiles(wParam, lParam);
 }
+
+void FCProxyLayerViewport::onPaint(tagPAINTSTRUCT* paint)
+{
+    if (!target || !IsWindow(hwndOf(target))) {
+        FCChildWindow::onPaint(paint);
+        return;
+    }
+    // Scaled pieces do not map back to whole source pixels: the viewport
+    // presents its whole picture again.
+    RedrawWindow(hwndOf(target), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+FCLResult FCProxyLayerViewport::onEraseBkgnd(FCWParam wParam, FCLParam lParam)
+{
+    // The picture covers the whole client area.
+    return target ? 1 : FCChildWindow::onEraseBkgnd(wParam, lParam);
+}

@@ -43,6 +43,9 @@ public:
     void fillDisplayRecord(FCDisplayRecord& record) const;
     // Resizes the window so that its client area has that size.
     void setClientSize(int32_t width, int32_t height);
+    // The window-size command's client size (0: the current size again,
+    // first one pixel wider).
+    void applyWindowSize(uint32_t command);
 
     const char* className() override;
     const char* windowTitle() override;
@@ -59,6 +62,9 @@ public:
     int32_t onClose() override;
     FCLResult onDestroy(FCWParam wParam, FCLParam lParam) override;
     FCLResult onCommand(FCWParam wParam, FCLParam lParam) override;
+    // The view fills the client area, and a scaled presentation of the
+    // picture in it fills the view.
+    FCLResult onSize(FCWParam wParam, FCLParam lParam) override;
     FCLResult onAppMessage(uint32_t message, FCWParam wParam, FCLParam lParam) override;
 
     const StartupSettings& settings;

@@ -11,6 +11,7 @@
 #include "foundation/FCCmdParam.h"
 #include "foundation/FCPathName.h"
 #include "foundation/TextCodePage.h"
+#include "layer/DisplayMode.h"
 #include "layer/FCD3DPresenter.h"
 #include "scenario/FCOasys.h"
 #include "startup/FCIniFile.h"
@@ -29,24 +30,6 @@ FCString specialFolder(int32_t folder)
     path.setSpecialFolderWithSeparator(folder);
     return FCString(path.text());
 }
-
-// The client sizes of the window-size commands; 0 means the game's size.
-struct SizePreset {
-    uint32_t command;
-    int32_t width;
-    int32_t height;
-};
-constexpr SizePreset kSizePresets[] = {
-    { 40013, 1920, 1200 },
-    { 40014, 1680, 1050 },
-    { 40015, 1440, 900 },
-    { 40016, 1366, 768 },
-    { 40017, 1280, 800 },
-    { 40018, 1920, 1080 },
-    { 40019, 1280, 720 },
-    { 40020, 1440, 960 },
-    { 40021, 1024, 600 },
-};
 
 // The information dialog: the game's title, version line and copyright.
 class InformationDialog : public FCDialog {
@@ -196,6 +179,52 @@ void FCMainWindow::frameSize(int32_t& width, int32_t& height)
     height = frame.bottom - frame.top;
 }
 
+namespace {
+
+BOOL CALLBACK fitPresentation(HWND child, LPARAM lParam)
+{
+    char name[32] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (std::string(name) == "FCProxyLayerViewport") {
+        const auto* size = reinterpret_cast<const SIZE*>(lParam);
+        SetWindowPos(
+            child, nullptr, 0, 0, size->cx, size->cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+FCLResult FCMainWindow::onSize(FCWParam wParam, FCLParam lParam)
+{
+    const int32_t width = LOWORD(lParam), height = HIWORD(lParam);
+    if (wParam == SIZE_MINIMIZED || !view || !view->isLive() || width < 1 || height < 1)
+        return FCWindow::onSize(wParam, lParam);
+    HWND viewWindow = reinterpret_cast<HWND>(view->handle);
+    MoveWindow(viewWindow, 0, 0, width, height, TRUE);
+    // Presentation windows (anywhere below this window) belong to the
+    // window thread: resized without waiting for it.
+    SIZE size { width, height };
+    EnumChildWindows(reinterpret_cast<HWND>(handle), fitPresentation, reinterpret_cast<LPARAM>(&size));
+    return FCWindow::onSize(wParam, lParam);
+}
+
+void FCMainWindow::applyWindowSize(uint32_t command)
+{
+    int32_t width = 0, height = 0;
+    if (windowSizePreset(command, viewWidth, viewHeight, width, height)) {
+        setClientSize(width, height);
+        return;
+    }
+    // Re-applied through a different size, so that the window and what it
+    // shows see a real change.
+    RECT client {};
+    if (!isLive() || !GetClientRect(reinterpret_cast<HWND>(handle), &client))
+        return;
+    setClientSize(client.right + 1, client.bottom);
+    setClientSize(client.right, client.bottom);
+}
+
 void FCMainWindow::setClientSize(int32_t width, int32_t height)
 {
     if (!isLive())
@@ -275,7 +304,7 @@ namespace {
 // submenu goes with its items, so no empty popup is left on the menu.
 void removeDeveloperSizes(HMENU menu)
 {
-    const UINT firstDeveloperSize = kSizePresets[0].command;
+    const UINT firstDeveloperSize = 40013;
     for (int position = GetMenuItemCount(menu) - 1; position >= 0; --position) {
         HMENU sub = GetSubMenu(menu, position);
         if (!sub)
@@ -347,25 +376,7 @@ FCLResult FCMainWindow::onCommand(FCWParam wParam, FCLParam lParam)
         return 0;
     }
     if (command == kCommandGameSize || (command >= 40010 && command <= 40021)) {
-        int32_t width = viewWidth;
-        int32_t height = viewHeight;
-        if (command == 40010) {
-            width *= 2;
-            height *= 2;
-        } else if (command == 40011) {
-            width /= 2;
-            height /= 2;
-        } else if (command == 40012) {
-            width /= 4;
-            height /= 4;
-        }
-        for (const SizePreset& preset : kSizePresets) {
-            if (preset.command == command) {
-                width = preset.width;
-                height = preset.height;
-            }
-        }
-        setClientSize(width, height);
+        applyWindowSize(command);
         return 0;
     }
     return FCWindow::onCommand(wParam, lParam);

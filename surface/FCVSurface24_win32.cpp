@@ -354,6 +354,15 @@ public:
         GdiFlush();
         return m_surface.bits;
     }
+    int32_t width() const override { return m_surface.width(); }
+    int32_t height() const override { return m_surface.height(); }
+    uint8_t* alphaInUse(ptrdiff_t& stride) override
+    {
+        if (!m_surface.hasAlpha())
+            return nullptr;
+        stride = m_surface.alpha->stride();
+        return m_surface.alpha->bits;
+    }
     uint8_t* createAlpha(ptrdiff_t& stride) override
     {
         m_surface.createAlpha(0);

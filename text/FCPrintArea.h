@@ -166,6 +166,8 @@ public:
 private:
     void initialise();
     int32_t runClickWait(FCHitretDataContainer* data);
+    // The area copied into its layer's picture, and the layer redrawn.
+    void flushThroughLayer();
     HGDIOBJ previousFont = nullptr;
     COLORREF previousColour = 0;
     int previousMode = 0;

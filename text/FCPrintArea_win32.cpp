@@ -11,9 +11,12 @@
 #include "foundation/TextCodePage.h"
 #include "foundation/UxMessageBox.h"
 #include "layer/FCAnimatedControl.h"
+#include "layer/FCLayerViewport.h"
+#include "layer/LayerCompositing.h"
 #include "scenario/FCOasys.h"
 #include "scenario/FCWindowRequest.h"
 #include "sound/DebuggerOutput.h"
+#include "sound/FCWaveDevice.h"
 #include "text/GlyphKernels.h"
 #include "text/GlyphRenderer_win32.h"
 #include "text/PrintLayout.h"
@@ -28,40 +31,8 @@ const char kHitretStandIn[] = "\x83q\x83"
 
 std::atomic<bool> g_wordWrap { false };
 
-int32_t characterLength(const char* p, const char* end)
-{
-    return isLeadByte(static_cast<unsigned char>(*p)) && end - p >= 2 ? 2 : 1;
-}
-
-// Game text as wide characters, with the byte offset at which each wide
-// character's game character begins (and the total at the end), so that a
-// count of wide characters that fit maps back to bytes.
-struct WideText {
-    std::wstring text;
-    std::vector<int32_t> byteAt;
-};
-
-WideText widen(const char* text, int32_t length)
-{
-    WideText wide;
-    const char* end = text + length;
-    for (const char* p = text; p < end;) {
-        const int32_t n = characterLength(p, end);
-        wchar_t units[2];
-        int made = MultiByteToWideChar(textCodePage(), 0, p, n, units, 2);
-        if (made <= 0) {
-            units[0] = L'?';
-            made = 1;
-        }
-        for (int i = 0; i < made; ++i) {
-            wide.text += units[i];
-            wide.byteAt.push_back(int32_t(p - text));
-        }
-        p += n;
-    }
-    wide.byteAt.push_back(length);
-    return wide;
-}
+constexpr int32_t kVoiceChannel = 0;
+constexpr uint32_t kVoiceFlags = 0x8;
 
 // The layout's notices about positions outside the area: the warning box
 // owned by the area's window, and the debugger line.
@@ -95,24 +66,9 @@ public:
 
     int32_t fitBytes(const char* text, int32_t length, int32_t maxWidth) override
     {
-        const WideText wide = widen(text, length);
-        INT fit = 0;
-        SIZE size {};
-        if (!GetTextExtentExPointW(area.dc, wide.text.c_str(), int(wide.text.size()), maxWidth, &fit, nullptr, &size))
-            return 0;
-        if (fit < 0)
-            fit = 0;
-        if (size_t(fit) >= wide.byteAt.size())
-            fit = int(wide.byteAt.size() - 1);
-        return wide.byteAt[size_t(fit)];
+        return measureFit(area.dc, text, length, maxWidth);
     }
-    int32_t textWidth(const char* text, int32_t length) override
-    {
-        const WideText wide = widen(text, length);
-        SIZE size {};
-        GetTextExtentPoint32W(area.dc, wide.text.c_str(), int(wide.text.size()), &size);
-        return size.cx;
-    }
+    int32_t textWidth(const char* text, int32_t length) override { return measureWidth(area.dc, text, length); }
     void drawPiece(int32_t x, int32_t y, const char* text, int32_t length, bool outline) override
     {
         if (outline)
@@ -380,14 +336,62 @@ void FCPrintArea::flushArea()
     FCLock guard(&lock);
     if (area.right <= area.left || area.bottom <= area.top)
         return;
-    if (layer)
-        return; // shown through its layer: the layer's own update brings it
+    if (layer) {
+        if (flags & kThroughLayer)
+            flushThroughLayer();
+        return;
+    }
     if (window && window->isLive()) {
         RECT rect { area.left, area.top, area.right, area.bottom };
         window->redraw(&rect, 0);
     } else if (surface) {
         surface->update(&area);
     }
+}
+
+void FCPrintArea::flushThroughLayer()
+{
+    // The viewport accepts only its own attached layer; a layer that was
+    // deleted (or belongs to no viewport) gets nothing.
+    FCLayerViewport* viewport = layer->owner;
+    if (!viewport || !surface || !surface->topRow())
+        return;
+    FCLock holdViewport(&viewport->lock);
+    if (viewport->layer(layer->number) != layer)
+        return;
+    // Only the part of the area on the surface is copied, so a hostile area
+    // cannot ask for a picture of any size.
+    const FCRect from = LayerCompositing::intersection(area, FCRect(0, 0, surface->width(), surface->height()));
+    if (LayerCompositing::isEmpty(from))
+        return;
+    const int32_t width = from.width(), height = from.height();
+    UxLayerSurface& image = layer->image;
+    if (image.kind != UxLayerSurface::kTwentyFour || image.width() != width || image.height() != height) {
+        if (!image.make(UxLayerSurface::kTwentyFour, width, height, layer))
+            return;
+    }
+    layer->imageRect = FCRect(layerOffsetX, layerOffsetY, layerOffsetX + width, layerOffsetY + height);
+    FCVSurface24& picture = *image.surface24();
+    picture.fill(layerFill);
+    // The text's pixels through the surface's palette; the background index
+    // lets the fill show, so the layer is the text on its own backdrop.
+    const uint8_t* colours = surface->colorTable();
+    const int32_t key = background < 256 ? int32_t(background) : -1;
+    GdiFlush();
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* in = surface->pixel(from.left, from.top + y);
+        uint8_t* out = picture.pixelAt(0, y);
+        for (int32_t x = 0; x < width; ++x, out += 4) {
+            const uint8_t index = in[x];
+            if (index == key)
+                continue;
+            const uint8_t* entry = colours + 4 * index;
+            out[0] = entry[0];
+            out[1] = entry[1];
+            out[2] = entry[2];
+        }
+    }
+    viewport->updateLayer(layer->number, 1);
 }
 
 void FCPrintArea::acquireDC()
@@ -435,7 +439,8 @@ bool FCPrintArea::wordWrap()
 int32_t FCPrintArea::print(
     const char* text, FCHitretDataContainer* hitretData, const char* voice, void* animation, uint32_t mode)
 {
-    (void)voice;
+    // Animation areas come with the animation sequences; until then the
+    // object has nothing to start or stop.
     (void)animation;
     FCLock guard(&lock);
     if (!surface || !text)
@@ -450,6 +455,13 @@ int32_t FCPrintArea::print(
         GlyphKernels::preparePalette(
             palette, paletteBase, textColours[entry], outlineColours[entry], (styleFlags & kOutline) != 0);
         surface->setColorRange(palette, 0, 256);
+    }
+
+    // The voice plays on channel 0 while the text is drawn and read.
+    const bool voiceStarted = waveDevice && waveDevice->enabled && voice && *voice;
+    if (voiceStarted) {
+        waveDevice->play(kVoiceChannel, voice, kVoiceFlags, 0, -1, 20, nullptr, 0, 0, 0, 0, 0, 0);
+        waveDevice->start(kVoiceChannel, true);
     }
 
     FCString converted(text);
@@ -469,6 +481,8 @@ int32_t FCPrintArea::print(
         flushArea();
     if (result != 2 && (mode & kPrintWait) && window) {
         waitForArea(*this, hitretData);
+        if (voiceStarted)
+            waveDevice->stop(kVoiceChannel);
         home();
         clearArea(kClearFlush | kClearLinked);
     }

@@ -26,6 +26,36 @@ int32_t characterLength(const char* p, const char* end)
     return isLeadByte(static_cast<unsigned char>(*p)) && end - p >= 2 ? 2 : 1;
 }
 
+// Game text as wide characters, with the byte offset at which each wide
+// character's game character begins (and the total at the end), so that a
+// count of wide characters that fit maps back to bytes.
+struct WideText {
+    std::wstring text;
+    std::vector<int32_t> byteAt;
+};
+
+WideText widen(const char* text, int32_t length)
+{
+    WideText wide;
+    const char* end = text + length;
+    for (const char* p = text; p < end;) {
+        const int32_t n = characterLength(p, end);
+        wchar_t units[2];
+        int made = MultiByteToWideChar(textCodePage(), 0, p, n, units, 2);
+        if (made <= 0) {
+            units[0] = L'?';
+            made = 1;
+        }
+        for (int i = 0; i < made; ++i) {
+            wide.text += units[i];
+            wide.byteAt.push_back(int32_t(p - text));
+        }
+        p += n;
+    }
+    wide.byteAt.push_back(length);
+    return wide;
+}
+
 int32_t extentOf(HDC dc, const wchar_t* text, int length)
 {
     SIZE size {};
@@ -178,4 +208,28 @@ int32_t drawGlyphs(const GlyphTarget& target, int32_t x, int32_t y, const char* 
     if (target.paletteMode && target.surface)
         return drawPalette(target, x, y, text, length);
     return drawPlain(target, x, y, text, length);
+}
+
+int32_t measureFit(HDC dc, const char* text, int32_t length, int32_t maxWidth)
+{
+    if (!text || length <= 0)
+        return 0;
+    const WideText wide = widen(text, length);
+    INT fit = 0;
+    SIZE size {};
+    if (!GetTextExtentExPointW(dc, wide.text.c_str(), int(wide.text.size()), maxWidth, &fit, nullptr, &size))
+        return 0;
+    if (fit < 0)
+        fit = 0;
+    if (size_t(fit) >= wide.byteAt.size())
+        fit = int(wide.byteAt.size() - 1);
+    return wide.byteAt[size_t(fit)];
+}
+
+int32_t measureWidth(HDC dc, const char* text, int32_t length)
+{
+    if (!text || length <= 0)
+        return 0;
+    const WideText wide = widen(text, length);
+    return extentOf(dc, wide.text.c_str(), int(wide.text.size()));
 }

@@ -52,3 +52,9 @@ struct GlyphTarget {
 // context, or in palette mode glyph by glyph from the font's 17-level
 // coverage. Returns the x after the piece (the palette path's own advance).
 LUMIVEX_API int32_t drawGlyphs(const GlyphTarget& target, int32_t x, int32_t y, const char* text, int32_t length);
+
+// Measuring game text with the font selected into dc, through the wide
+// calls whatever the system's code page: how many bytes of it fit into
+// maxWidth pixels (whole characters), and its width.
+LUMIVEX_API int32_t measureFit(HDC dc, const char* text, int32_t length, int32_t maxWidth);
+LUMIVEX_API int32_t measureWidth(HDC dc, const char* text, int32_t length);

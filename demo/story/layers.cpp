@@ -1,7 +1,15 @@
 // The sample game's picture: an evening sky and a character on layers of a
 // layer viewport. Each click shows the character again through the next
-// transition; a right click, or five seconds without input, goes on.
+// transition; a right click, or five seconds without input, goes on. Then
+// the character blinks while a bird glides over the sky, slowing down; and
+// then it is a clickable item: clicking it makes it step to the other side
+// of the picture.
+#include <windows.h>
+
+#include "layer/DisplayMode.h"
 #include "layer/FCLayerViewport.h"
+#include "layer/UxSpriteManager.h"
+#include "surface/FCVSurface.h"
 #include "scenario/FCOasys.h"
 #include "scenario/FCScenario.h"
 #include "scenario/FCWindowRequest.h"
@@ -15,12 +23,141 @@ constexpr int32_t kEffects[] = { 0, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 2
 constexpr int32_t kWidth = 640, kHeight = 480;
 constexpr int32_t kSky = 0, kCharacter = 1;
 constexpr uint32_t kTwentyFour = 0x80, kCentreX = 0x20;
+constexpr uint32_t kCapture = 0x04C8, kClearInput = 0x04CB;
+
+// A release counts when the pointer is still over the layer.
+class OverLayer : public FCLayerClickItem {
+public:
+    explicit OverLayer(FCLayerViewport& viewport)
+        : viewport(viewport)
+    {
+    }
+    int32_t test(FCLayerSurface* layer) override
+    {
+        return layer && contains(layer->display, viewport.mouseX, viewport.mouseY);
+    }
+    static bool contains(const FCRect& r, int32_t x, int32_t y)
+    {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    }
+    FCLayerViewport& viewport;
+};
+
+// Clicks on the character move it between the left and the right of the
+// picture until a right click, five seconds without a click, or a stop.
+void clickTheCharacter(FCOasys& manager, FCLayerViewport& viewport, FCLayerSurface& character)
+{
+    constexpr uint32_t kStep = 250, kQuiet = 5000;
+    OverLayer item(viewport);
+    character.clickItems[0] = &item;
+    // The click that ended the last wait may still be on its way to the
+    // viewport: let it arrive, then forget it.
+    Sleep(200);
+    viewport.sendMessage(kClearInput, 0, 0);
+    bool right = false;
+    FCLVMouseInput input;
+    for (uint32_t quiet = 0; quiet < kQuiet && manager.stop.wait(0) != 0;) {
+        if (!viewport.takeInput(input, kStep)) {
+            quiet += kStep;
+            continue;
+        }
+        if (input.kind == FCLVMouseInput::kRightDown)
+            break;
+        if (input.kind == FCLVMouseInput::kLeftDown) {
+            quiet = 0;
+            if (OverLayer::contains(character.display, input.x, input.y)) {
+                // The press is on the item: its release decides.
+                viewport.pressedItem = kCharacter * 256;
+                viewport.sendMessage(kCapture, 0, 0);
+            }
+        } else if (input.kind == FCLVMouseInput::kLeftUp && (viewport.buttonResult & 0xFFFF0000) == 0x60000) {
+            right = !right;
+            viewport.moveLayer(kCharacter, right ? kWidth - 220 : 20, kHeight - 360, 1);
+        }
+    }
+    character.clickItems[0] = nullptr;
+}
+
+// Writes a colour 0x00RRGGBB to a pixel of a 24-bit surface.
+void put(FCVSurface24& surface, int32_t x, int32_t y, uint32_t rgb, uint8_t alpha)
+{
+    if (uint8_t* pixel = surface.pixelAt(x, y)) {
+        pixel[0] = uint8_t(rgb);
+        pixel[1] = uint8_t(rgb >> 8);
+        pixel[2] = uint8_t(rgb >> 16);
+        pixel[3] = 0;
+        *surface.alpha->pixel(x, y) = alpha;
+    }
+}
+
+// Three 40 x 12 frames of two eyes: open, half shut, shut. Only the eyes
+// are opaque; the face shows through the rest.
+void drawEyes(UxAnimationSurface& eyes)
+{
+    eyes.picture.make(2, 3 * 40, 12, nullptr);
+    FCVSurface24& strip = *eyes.picture.surface24();
+    strip.createAlpha(0);
+    const int32_t halfHeights[] = { 5, 2, 0 };
+    for (int32_t frame = 0; frame < 3; ++frame)
+        for (int32_t eye : { 10, 30 })
+            for (int32_t y = 6 - halfHeights[frame]; y <= 6 + halfHeights[frame]; ++y)
+                for (int32_t x = eye - 4; x <= eye + 4; ++x)
+                    put(strip, frame * 40 + x, y, 0x202040, 255);
+    eyes.split(3);
+}
+
+// A 24 x 12 bird: a dark "v" of two wings.
+void drawBird(FCVSurface24& bird)
+{
+    bird.createAlpha(0);
+    for (int32_t x = 0; x < 24; ++x) {
+        const int32_t y = x < 12 ? x / 2 : (23 - x) / 2;
+        for (int32_t t = 0; t < 2; ++t)
+            put(bird, x, 11 - y - t, 0x181820, 255);
+    }
+}
+
+void blinkAndGlide(FCLayerViewport& viewport, FCScenario* scenario)
+{
+    UxAnimationSurface eyes;
+    drawEyes(eyes);
+    // The face's eyes: the head is a circle around (100, 70) of the
+    // character's picture.
+    FCAnimationArea* blink = FCAnimationArea::attach(viewport, kCharacter, 80, 58, 40, 12);
+    if (blink) {
+        blink->setFrames(&eyes);
+        // Open for 60 frames, then shut and open again over three, for ever.
+        blink->addSequence("60[a]bcb", false, 0, 0, true, false);
+        blink->start(true);
+    }
+    FCVSurface24 bird(24, 12);
+    drawBird(bird);
+    auto* birds = new UxSpriteManager();
+    PictureDrawing::Picture picture {};
+    picture.pixels = LayerCompositing::Plane { bird.topRow(), -ptrdiff_t(bird.stride()), 24, 12 };
+    picture.alpha = LayerCompositing::Plane { bird.alpha->topRow(), -ptrdiff_t(bird.alpha->stride()), 24, 12 };
+    birds->addSprite(1, 0, picture, -30, 60);
+    birds->moveSprite(1, kWidth + 10, 150, 4000, 2, 0);
+    viewport.attachToLayer(kSky, birds, 0);
+    const DWORD begin = GetTickCount();
+    for (DWORD now = 0; now <= 4020; now = GetTickCount() - begin) {
+        viewport.advanceLayer(kSky, now, 1);
+        Sleep(20);
+    }
+    // The character keeps blinking until a click or five seconds.
+    scenario->manager->waitInput(50, 1, 0);
+    if (blink) {
+        blink->stop(false);
+        blink->restore();
+        viewport.updateLayer(kCharacter, 1);
+    }
+}
 
 } // namespace
 
 LUMIVEX_SCENARIO_ENTRY(picture)
 {
-    scenario->nextEntry = "ending";
+    scenario->nextEntry = "text";
     FCWindowRequest request = {};
     request.kind = FCLayerViewport::kKind;
     request.right = kWidth;
@@ -29,6 +166,21 @@ LUMIVEX_SCENARIO_ENTRY(picture)
     auto* viewport = static_cast<FCLayerViewport*>(scenario->manager->requestWindow(request));
     if (!viewport)
         return;
+    // The display mode of "[demo] display" in Lumivex.ini: the picture then
+    // follows the game window's size (its window-size menu) scaled.
+    char line[128] = {};
+    GetPrivateProfileStringA("demo", "display", "", line, sizeof line, ".\\Lumivex.ini");
+    FCDisplayMode mode {};
+    if (parseDisplayModeLine(line, mode) && viewport->applyDisplayMode(viewport->parent.handle, 0, mode)) {
+        // The game window's size again (one pixel wider first), so that the
+        // new presentation window takes it whatever size was chosen before.
+        HWND top = GetAncestor(reinterpret_cast<HWND>(viewport->parent.handle), GA_ROOT);
+        RECT frame {};
+        GetWindowRect(top, &frame);
+        const UINT keep = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+        SetWindowPos(top, nullptr, 0, 0, frame.right - frame.left + 1, frame.bottom - frame.top, keep);
+        SetWindowPos(top, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, keep);
+    }
     FCLayerSurface* sky = viewport->createLayer(
         kSky, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, -2, 16, -1, kTwentyFour);
     // The character stands centred, its feet on the bottom edge.
@@ -48,6 +200,8 @@ LUMIVEX_SCENARIO_ENTRY(picture)
         viewport->hideLayer(kCharacter, 1);
         viewport->showLayer(kCharacter, effect, 16);
     }
+    blinkAndGlide(*viewport, scenario);
+    clickTheCharacter(*scenario->manager, *viewport, *character);
     viewport->fadeLayer(kCharacter, 16, 0, 1, 40);
     viewport->fadeLayer(kSky, 16, 0, 1, 40);
     scenario->manager->destroyWindow("picture");

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "foundation/FCFile.h"
 #include "image/ImageProbe.h"
 #include "image/SurfaceLoad.h"
+#include "support/JpegWriter.h"
 #include "surface/FCDib.h"
 
 namespace {
@@ -156,28 +155,7 @@ TEST(BmpReader, LyingHeadersAreRefused)
 TEST(JpegProbe, SizeAndDepthFromTheHeader)
 {
     for (int components : { 3, 1 }) {
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr error;
-        cinfo.err = jpeg_std_error(&error);
-        jpeg_create_compress(&cinfo);
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&cinfo, &buffer, &size);
-        cinfo.image_width = 37;
-        cinfo.image_height = 5;
-        cinfo.input_components = components;
-        cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-        jpeg_set_defaults(&cinfo);
-        jpeg_start_compress(&cinfo, TRUE);
-        Bytes row(37 * size_t(components), 0x80);
-        while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW p = row.data();
-            jpeg_write_scanlines(&cinfo, &p, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        const Bytes jpeg(buffer, buffer + size);
-        jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
+        const Bytes jpeg = writeJpeg(37, 5, components, [](size_t, uint32_t) { return uint8_t(0x80); });
 
         const std::string path = "jpeg-probe-" + std::to_string(components) + ".tmp";
         std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -14,11 +14,13 @@
 
 #include "image/ImageProbe.h"
 #include "image/JpegReader.h"
+#include "image/McgWriter.h"
 #include "image/PngReader.h"
 #include "image/SurfaceLoad.h"
 #include "image/UxCompressAlgorithm.h"
 #include "image/UxCompressLzssOrg.h"
 #include "image/UxDeltaDecoder.h"
+#include "image/UxMcgReader.h"
 #include "surface/FCDib.h"
 
 // DLT frames of a 1280 x 720 animation beside a memcpy of the bytes they
@@ -76,6 +78,7 @@ struct Files {
     Bytes keyDlt; // a compressed key frame of the first picture
     Bytes storedDelta, compressedDelta; // the second frame's band over the first
     Bytes png, jpeg;
+    Bytes keyedMcg; // 24 bits, LZSS method 3, scrambled under its own key
     Bytes bmp24, bmp32; // bottom-up, as BMP files usually are
 };
 
@@ -174,6 +177,11 @@ const Files& files()
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
 
+    McgWriter::KeyedOptions options;
+    options.key = 0x5EED;
+    options.embedKey = true;
+    f->keyedMcg = McgWriter::writeKeyed(f->first.data(), nullptr, kWidth, kHeight, options);
+
     f->bmp24 = bmpOf(f->first, 24);
     f->bmp32 = bmpOf(f->first, 32);
 
@@ -226,21 +234,26 @@ void memcpyBand(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
-enum Kind { kPng, kJpeg, kDlt };
+enum Kind { kPng, kJpeg, kDlt, kMcg };
 
 // The host's readers as the surface load runs them: from the file's bytes
 // to the surface's rows.
 void hostReader(benchmark::State& state, Kind kind)
 {
     const Files& f = files();
-    const Bytes& file = kind == kPng ? f.png : kind == kJpeg ? f.jpeg : f.keyDlt;
+    const Bytes& file = kind == kPng ? f.png : kind == kJpeg ? f.jpeg : kind == kMcg ? f.keyedMcg : f.keyDlt;
     SurfaceLoad::Picture picture;
     for (auto _ : state) {
         int32_t taken = 1;
         if (kind == kPng) {
-            taken = PngReader::decode(file.data(), file.size(), true, picture);
+            taken = PngReader::decode(file.data(), file.size(), PngReader::kRecreate, picture);
         } else if (kind == kJpeg) {
             taken = JpegReader::decode(file.data(), file.size(), picture);
+        } else if (kind == kMcg) {
+            // As the surface load does: the header and data, then the colour into the rows.
+            UxMcgReader reader;
+            taken = reader.read(file.data(), file.size(), 0) && picture.create(kWidth, kHeight)
+                && reader.decodeColourTo32(picture.pixels(), 0);
         } else {
             UxDeltaDecoder decoder;
             decoder.loadMemory(file.data(), file.size(), 0, 0, nullptr);
@@ -337,6 +350,7 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("DeltaFrame/band/stored-delta", deltaFrame, false);
     benchmark::RegisterBenchmark("DeltaFrame/band/compressed-delta", deltaFrame, true);
     benchmark::RegisterBenchmark("DeltaFrame/band/memcpy", memcpyBand);
+    benchmark::RegisterBenchmark("SurfaceRead/mcg-keyed/host", hostReader, kMcg);
     benchmark::RegisterBenchmark("SurfaceRead/png/host", hostReader, kPng);
     benchmark::RegisterBenchmark("SurfaceRead/png/libpng", libpngLoop);
     benchmark::RegisterBenchmark("SurfaceRead/jpeg/host", hostReader, kJpeg);

@@ -10,7 +10,8 @@
 // Any bytes through the recogniser and the reader it picks, as the surface
 // load would run it from memory: BMP into a DIB and a surface, PNG and JPEG
 // through their wrappers (whose header checks refuse stated sizes the file
-// cannot justify before anything is allocated).
+// cannot justify before anything is allocated), PNG also into a DIB and into
+// a surface of a fixed size with alpha, JPEG's header alone too.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SurfaceLoad::Picture picture;
@@ -22,12 +23,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             picture.loadDib(dib);
         break;
     }
-    case kImagePng:
-        PngReader::decode(data, size, true, picture);
+    case kImagePng: {
+        PngReader::decode(data, size, PngReader::kRecreate, picture);
+        FCDib dib;
+        PngReader::decodeToDib(data, size, dib);
+        SurfaceLoad::Picture sized;
+        ptrdiff_t stride = 0;
+        if (sized.create(16, 16) && sized.createAlpha(stride))
+            PngReader::decode(data, size, PngReader::kAddAlpha, sized);
         break;
-    case kImageJpeg:
+    }
+    case kImageJpeg: {
+        uint32_t width = 0, height = 0;
+        int32_t components = 0;
+        JpegReader::readHeader(data, size, width, height, components);
         JpegReader::decode(data, size, picture);
         break;
+    }
     default:
         break;
     }

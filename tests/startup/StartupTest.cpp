@@ -481,6 +481,28 @@ TEST(Startup, MainWindowMenuAndItsCommands)
     EXPECT_NE(run.messages.find("\t200\n"), std::string::npos) << run.messages;
 }
 
+// The half-size preset on a 1280 x 720 game, and the view following the
+// window's client area.
+TEST(Startup, HalfSizePresetOnAWideGame)
+{
+    GameFolder game;
+    game.writeFile(L"Lumivex.ini", ini("W_VIEW=1280\r\nH_VIEW=720\r\n", "", "waitForever"));
+    RunningGame running(game);
+    ASSERT_NE(running.top(), nullptr) << running.describe();
+    ASSERT_TRUE(running.reached("wait 0")) << running.describe();
+    SendMessageW(running.top(), WM_COMMAND, 40011, 0);
+    RECT client {}, view {};
+    GetClientRect(running.top(), &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 360);
+    GetClientRect(GetWindow(running.top(), GW_CHILD), &view);
+    EXPECT_EQ(view.right, 640);
+    EXPECT_EQ(view.bottom, 360);
+    SendMessageW(running.top(), WM_COMMAND, 40001, 0);
+    GameRun run = running.finish();
+    EXPECT_TRUE(run.finished);
+}
+
 // Each input-method mode as the game's windows have it: 0 takes the context
 // from the game window, 1 from the window and its view, 2 and 3 leave both.
 TEST(Startup, InputMethodModes)

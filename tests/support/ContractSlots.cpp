@@ -6,7 +6,10 @@
 #include "foundation/FCFile.h"
 #include "image/FCMcg.h"
 #include "layer/FCAnimatedControl.h"
+#include "layer/FCLVMouseInput.h"
 #include "layer/FCLayerViewport.h"
+#include "layer/FCPopupViewport.h"
+#include "layer/FCViewport.h"
 #include "movie/FCAviView.h"
 #include "movie/UxWmvWindow.h"
 #include "scenario/FCOasys.h"
@@ -27,4 +30,22 @@
 [[maybe_unused]] static void useWaveNotify()
 {
     FCWaveNotify notify;
+}
+
+[[maybe_unused]] static void useMouseInputClasses()
+{
+    FCLayerClickItem item;
+    FCPopupViewport24 popup(nullptr, nullptr, 0, 0, 0, 0, 0, 0);
+    FCViewport viewport(nullptr, 0, 0, 0, 0);
+    FCClickMap map(0, nullptr, 0, 0, 0, nullptr);
+}
+
+[[maybe_unused]] static void useLayerAnimation()
+{
+    FCOverlaySurface overlay;
+    FCAnimationSequence sequence;
+    UxAnimationSurface strip;
+    FCAnimationArea area(nullptr, nullptr, 0, 0, 0, 0);
+    UxIntData level;
+    UxAreaData place;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/TextCodePage.h"
 #include "support/ContractLayout.h"
@@ -218,6 +219,22 @@ TEST_F(PrintAreaTest, BadInput)
     printArea.area = FCRect(-1000000, -1000000, 1000000, 1000000);
     printArea.home();
     printArea.print("abc\ndef", nullptr, nullptr, nullptr, 0);
+    // Empty, off the surface, and mostly off it: printing, clearing and
+    // flushing stay on the surface; off it nothing changes.
+    for (const FCRect& hostile : { FCRect(50, 50, 50, 50), FCRect(-500, -500, -400, -400),
+             FCRect(300, 100, 100000, 100000), FCRect(INT32_MIN / 2, 0, INT32_MIN / 2 + 30, 40) }) {
+        std::vector<uint8_t> before(surface.pixel(0, surface.height() - 1), surface.pixel(0, 0) + surface.stride());
+        printArea.area = hostile;
+        printArea.background = 7;
+        printArea.home();
+        printArea.print("\x82\xA0\x82\xA2W\nabc", nullptr, nullptr, nullptr, FCPrintArea::kPrintFlush);
+        printArea.clearArea(FCPrintArea::kClearFlush);
+        const std::vector<uint8_t> after(
+            surface.pixel(0, surface.height() - 1), surface.pixel(0, 0) + surface.stride());
+        if (hostile.right < 0 || hostile.left == hostile.right) {
+            EXPECT_EQ(before, after) << hostile.left;
+        }
+    }
     EXPECT_EQ(printArea.dcCount, 0);
 }
 

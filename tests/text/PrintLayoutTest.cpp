@@ -232,4 +232,24 @@ TEST_F(PrintLayoutTest, HostileGeometryStaysBounded)
     EXPECT_EQ(emptyLayout.layout("abc\ndef", 7), 0);
 }
 
+// A pitch that never leaves the line, or goes backwards, makes every line a
+// full area; an enormous text still ends, each byte drawn once.
+TEST_F(PrintLayoutTest, DegeneratePitchesEndWithTheText)
+{
+    const std::string text = std::string(20000, 'W') + "\n\n" + std::string(100, 'W');
+    for (int32_t pitch : { 0, -20, 1, INT32_MIN }) {
+        PrintLayoutState state = areaState();
+        state.linePitch = pitch;
+        FixedAdvanceTarget target;
+        PrintLayout layout(state, target);
+        layout.home();
+        EXPECT_EQ(layout.layout(text.c_str(), int32_t(text.size())), 0) << pitch;
+        size_t drawn = 0;
+        for (const auto& draw : target.draws)
+            drawn += draw.text.size();
+        EXPECT_EQ(drawn, 20100u) << pitch;
+        EXPECT_LE(target.fullAreas, 20100 / 10 + 3) << pitch;
+    }
+}
+
 } // namespace

@@ -51,3 +51,36 @@ LUMIVEX_SCENARIO_ENTRY(layerViewport)
     trace("done");
     scenario->nextEntry = "";
 }
+
+// Takes the viewport's input records on the scenario thread and traces every
+// one but moves (the real pointer may add those), until a right press.
+LUMIVEX_SCENARIO_ENTRY(viewportInput)
+{
+    FCWindowRequest request = {};
+    request.kind = FCLayerViewport::kKind;
+    request.right = 160;
+    request.bottom = 120;
+    request.name = "picture";
+    auto* viewport = static_cast<FCLayerViewport*>(scenario->manager->requestWindow(request));
+    if (!viewport) {
+        trace("no viewport");
+        return;
+    }
+    trace(("viewport " + std::to_string(reinterpret_cast<uintptr_t>(viewport->handle))).c_str());
+    FCLVMouseInput input;
+    for (int32_t waited = 0; waited < 10000 && scenario->manager->stop.wait(0) != 0;) {
+        if (!viewport->takeInput(input, 100)) {
+            waited += 100;
+            continue;
+        }
+        if (input.kind != FCLVMouseInput::kMove)
+            trace(
+                ("input " + std::to_string(input.x) + " " + std::to_string(input.y) + " " + std::to_string(input.kind))
+                    .c_str());
+        if (input.kind == FCLVMouseInput::kRightDown)
+            break;
+    }
+    scenario->manager->destroyWindow("picture");
+    trace("done");
+    scenario->nextEntry = "";
+}
