@@ -31,8 +31,8 @@ public:
     // The effect path: a device for the window's client size and the
     // compiled effect of that resource number (2000, 2001 or 2002) for the
     // picture size. False on any failure, with everything released.
-    bool setUpEffect(FCWindowHandle window, int32_t monitor, int32_t resourceNumber, int32_t pictureWidth,
-        int32_t pictureHeight);
+    bool setUpEffect(
+        FCWindowHandle window, int32_t monitor, int32_t resourceNumber, int32_t pictureWidth, int32_t pictureHeight);
     // The texture-filter path: device and texture for the picture size. False
     // on any failure, with everything released.
     bool setUpTextureFilter(FCWindowHandle window, int32_t monitor, int32_t pictureWidth, int32_t pictureHeight);
@@ -47,16 +47,45 @@ public:
     bool present(const FCVSurface24& picture, const FCRect& dirty);
     // Scales sourceRect of source into destinationRect of destination on the
     // device (the layer viewport's magnified copy); false when it cannot.
-    bool stretch(const FCVSurface24& source, const FCRect& sourceRect, FCVSurface24& destination,
-        const FCRect& destinationRect);
+    bool stretch(
+        const FCVSurface24& source, const FCRect& sourceRect, FCVSurface24& destination, const FCRect& destinationRect);
 
     // Whether a device exists, and which path it was set up for.
     bool hasDevice() const;
     bool effectPath() const;
 
+    // Device-creation policy (0 to 3; which device types and vertex
+    // processing are tried) and the device type that was made (1 hardware,
+    // 2 reference, 0 none).
+    void setCreationPolicy(int32_t policy);
+    int32_t deviceType() const;
+
+    // Whether "D3DX9_40.DLL" can be loaded (looked up once per process);
+    // without it the effect methods are unavailable.
+    static bool effectLibraryAvailable();
+    // The start-up probe: when the effect library is missing and noWarning
+    // is 0, warns the player, who may choose not to be warned again (then
+    // noWarning becomes 1). Returns whether the library is there.
+    static bool probeEffectLibrary(FCWindowHandle owner, int32_t& noWarning);
+
+    // Tests: report shader model 2.0 whatever the device has; make every
+    // device creation fail; treat the effect library as missing.
+    static void forceShaderModel2(bool force);
+    static void forceDeviceFailure(bool force);
+    static void forceNoEffectLibrary(bool force);
+    // Tests: the references held on the Direct3D object (1 when no device,
+    // texture or effect of this presenter is alive), 0 without it.
+    uint32_t direct3DReferences();
+    // Tests: what the last present drew, read back from the back buffer
+    // (before Present swapped it out); false without a device.
+    bool readBack(FCVSurface24& shot);
+
     UxMonitorManager monitors;
 
-private:
+    // The platform file's own state (public only so that its helpers can
+    // name it).
     struct State;
+
+private:
     State* state;
 };

@@ -12,6 +12,7 @@
 #include "foundation/FCPathName.h"
 #include "foundation/TextCodePage.h"
 #include "layer/DisplayMode.h"
+#include "layer/FCD3DPresenter.h"
 #include "layer/FCProxyLayerViewport.h"
 #include "scenario/FCOasys.h"
 #include "startup/FCIniFile.h"
@@ -141,6 +142,14 @@ void FCMainWindow::applyViewSettings()
         windowConfiguration = readWindowConfiguration(config);
         if (windowConfiguration.maxLaunch)
             applicationFlags().setStartMaximised(true);
+        // Without the effect library the shader methods are unavailable: the
+        // player is warned unless told not to be again, a choice the
+        // configuration file keeps.
+        int32_t noWarning = aspect.noD3DWarning ? 1 : 0;
+        if (!FCD3DPresenter::probeEffectLibrary(nullptr, noWarning) && noWarning && !aspect.noD3DWarning) {
+            UxRnf saved(configPath.text());
+            saved.setInt("fNoD3DWarning", 1);
+        }
     }
     if (applicationFlags().developerSizes())
         windowOptions |= kDeveloperSizes;
