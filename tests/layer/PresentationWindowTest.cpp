@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "layer/DisplayMode.h"
+#include "layer/FCD3DPresenter.h"
 #include "layer/FCLayerViewport.h"
 #include "surface/Resample.h"
 
@@ -372,7 +373,7 @@ TEST(PresentationWindow, SpeedShowsWhatTheSystemsStretchGives)
     stage.deleteViewport();
 }
 
-TEST(PresentationWindow, ScalingBitClearOrDirect3DThatCannotStartShowsTheViewportUnscaled)
+TEST(PresentationWindow, ScalingBitClearShowsUnscaledAndDirect3DFallsBack)
 {
     Stage stage;
     FCLayerViewport& viewport = *stage.viewport;
@@ -391,12 +392,24 @@ TEST(PresentationWindow, ScalingBitClearOrDirect3DThatCannotStartShowsTheViewpor
     EXPECT_NE(stage.presentation(), nullptr);
     EXPECT_TRUE(viewport.resizeFlags.load() & FCLayerViewport::kExactEdges);
 
+    // Direct3D with shader method 2 (Lanczos-3, shader model 3.0) and
+    // texture filter 4: the effect where the device has shader model 3.0;
+    // on a device reporting 2.0 the texture-filter method (0x20, filtering
+    // by the record's filter 4).
+    EXPECT_EQ(viewport.applyDisplayMode(parent, 0, windowRecord(FCDisplayMode::kDirect3D, 0x0204)), 0x42u);
+    FCD3DPresenter::forceShaderModel2(true);
+    EXPECT_EQ(viewport.applyDisplayMode(parent, 1, windowRecord(FCDisplayMode::kDirect3D, 0x0204)), 0x20u);
+    FCD3DPresenter::forceShaderModel2(false);
+    EXPECT_NE(stage.presentation(), nullptr);
+
     // Direct3D that cannot be set up: neither the effect nor the texture
     // filter is there, and no software method stands in.
-    EXPECT_EQ(viewport.applyDisplayMode(parent, 0, windowRecord(FCDisplayMode::kDirect3D, 0x0204)), 0u);
+    FCD3DPresenter::forceDeviceFailure(true);
+    EXPECT_EQ(viewport.applyDisplayMode(parent, 1, windowRecord(FCDisplayMode::kDirect3D, 0x0204)), 0u);
     EXPECT_EQ(stage.presentation(), nullptr);
     EXPECT_EQ(viewport.applyDisplayMode(parent, 1, windowRecord(FCDisplayMode::kDirect3D, 0x0007)), 0u);
     EXPECT_EQ(stage.presentation(), nullptr);
+    FCD3DPresenter::forceDeviceFailure(false);
     EXPECT_TRUE(IsWindowEnabled(reinterpret_cast<HWND>(viewport.handle)));
     stage.settle();
     EXPECT_EQ(firstDifference(captureClient(reinterpret_cast<HWND>(viewport.handle)), pictureOf(viewport)), "");
