@@ -25,10 +25,16 @@ class=FCViewport24
 export LUMIVEX_WINEPREFIX="$tree/startup-wineprefix"
 export LUMIVEX_WINE_ARCH="$LUMIVEX_WINDOWS_BUILD"
 export LUMIVEX_WINE_UNMANAGED=1
+# Sound plays into ALSA's null device, so the wave device opens here as on
+# a player's machine even where there is no sound card.
+sound_home=$(mktemp -d)
+echo 'pcm.!default { type null }' >"$sound_home/.asoundrc"
+export HOME="$sound_home"
 ensure_display
 cleanup() {
     WINEPREFIX="$LUMIVEX_WINEPREFIX" wineserver -k 2>/dev/null || true
     stop_virtual_display
+    rm -rf "$sound_home"
 }
 trap cleanup EXIT
 
