@@ -11,6 +11,7 @@
 #include "layer/LayerEffects.h"
 #include "layer/ScreenTransition.h"
 #include "layer/TransitionGeometry.h"
+#include "layer/ViewportPaint_win32.h"
 #include "layer/WindowTransitionScreen_win32.h"
 #include "scenario/FCOasys.h"
 #include "scenario/FCWindowRequest.h"
@@ -158,14 +159,7 @@ int32_t FCViewport24::showCommand()
 
 void FCViewport24::onPaint(tagPAINTSTRUCT* paint)
 {
-    if (paintSuppressed || !paint)
-        return;
-    const RECT& area = paint->rcPaint;
-    HDC source = static_cast<HDC>(backSurface.getDC());
-    if (source)
-        BitBlt(paint->hdc, area.left, area.top, area.right - area.left, area.bottom - area.top, source, area.left,
-            area.top, SRCCOPY);
-    backSurface.releaseDC();
+    paintBackSurface(backSurface, paintSuppressed, paint);
 }
 
 FCLResult FCViewport24::onEraseBkgnd(FCWParam, FCLParam)

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "layer/ViewportPaint_win32.h"
+
 // --- FCClickMap ---
 
 FCClickMap::FCClickMap(
@@ -98,14 +100,7 @@ int32_t FCViewport::showCommand()
 
 void FCViewport::onPaint(tagPAINTSTRUCT* paint)
 {
-    if (paintSuppressed || !paint)
-        return;
-    const RECT& area = paint->rcPaint;
-    HDC source = static_cast<HDC>(backSurface.getDC());
-    if (source)
-        BitBlt(paint->hdc, area.left, area.top, area.right - area.left, area.bottom - area.top, source, area.left,
-            area.top, SRCCOPY);
-    backSurface.releaseDC();
+    paintBackSurface(backSurface, paintSuppressed, paint);
 }
 
 FCLResult FCViewport::onEraseBkgnd(FCWParam, FCLParam)

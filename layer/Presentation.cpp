@@ -1,6 +1,7 @@
 #include "layer/Presentation.h"
 
-uint32_t proxyPosition(uint32_t position, int32_t ownWidth, int32_t ownHeight, int32_t targetWidth, int32_t targetHeight)
+uint32_t proxyPosition(
+    uint32_t position, int32_t ownWidth, int32_t ownHeight, int32_t targetWidth, int32_t targetHeight)
 {
     if (ownWidth < 1 || ownHeight < 1)
         return position;

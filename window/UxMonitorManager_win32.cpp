@@ -8,8 +8,7 @@
 namespace {
 
 static_assert(sizeof(UxMonitorRecord::Area) == sizeof(RECT));
-static_assert(offsetof(UxMonitorRecord, deviceName) - offsetof(UxMonitorRecord, infoSize)
-        == sizeof(MONITORINFO),
+static_assert(offsetof(UxMonitorRecord, deviceName) - offsetof(UxMonitorRecord, infoSize) == sizeof(MONITORINFO),
     "the record starts with the system's extended monitor information");
 
 using MonitorFromWindowFn = HMONITOR(WINAPI*)(HWND, DWORD);
@@ -50,8 +49,8 @@ const MonitorCalls& monitorCalls()
         found.enumMonitors = lookUp<EnumDisplayMonitorsFn>(user32, "EnumDisplayMonitors");
         found.monitorInfo = lookUp<GetMonitorInfoAFn>(user32, "GetMonitorInfoA");
         found.enumDevices = lookUp<EnumDisplayDevicesAFn>(user32, "EnumDisplayDevicesA");
-        found.present = found.fromWindow && found.fromRect && found.fromPoint && found.enumMonitors
-            && found.monitorInfo && found.enumDevices;
+        found.present = found.fromWindow && found.fromRect && found.fromPoint && found.enumMonitors && found.monitorInfo
+            && found.enumDevices;
         return found;
     }();
     static const MonitorCalls none;

@@ -22,7 +22,8 @@ TEST(Presentation, ProxyPositionsScaleToTheViewport)
         { position(301, 41), 1280, 720, 640, 360, position(150, 20) }, // twice as large: halved, truncated
         { position(150, 20), 640, 360, 1280, 720, position(300, 40) },
         { position(999, 5), 1920, 1080, 1280, 720, position(666, 3) },
-        { position(0xFFFF, 0xFFFF), 2, 2, 4, 4, position(0x1FFFE & 0xFFFF, 0x1FFFE & 0xFFFF) }, // a position left of the window is unsigned
+        { position(0xFFFF, 0xFFFF), 2, 2, 4, 4,
+            position(0x1FFFE & 0xFFFF, 0x1FFFE & 0xFFFF) }, // a position left of the window is unsigned
         { position(0xFFFF, 10), 65535, 100, 65535, 100, position(0xFFFF, 10) }, // no 32-bit overflow on the product
         { position(7, 9), 0, 360, 640, 360, position(7, 9) }, // an empty own size converts nothing
         { position(7, 9), 640, -1, 640, 360, position(7, 9) },

@@ -22,8 +22,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     windowClass.hbrBackground = CreateSolidBrush(RGB(40, 90, 160));
     windowClass.lpszClassName = L"LumivexMinimalWindow";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowW(L"LumivexMinimalWindow", L"minimal", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
-        480, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowW(L"LumivexMinimalWindow", L"minimal", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
+        nullptr, nullptr, instance, nullptr);
     if (!window)
         return 1;
     MSG message;
