@@ -1,10 +1,13 @@
 #include "text/GlyphRenderer_win32.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "foundation/FCSync.h"
 #include "foundation/TextCodePage.h"
 #include "foundation/UxMessageBox.h"
 #include "sound/DebuggerOutput.h"
@@ -70,6 +73,84 @@ int32_t drawPlain(const GlyphTarget& target, int32_t x, int32_t y, const char* t
     return x + extentOf(target.dc, wide.c_str(), int(wide.size()));
 }
 
+// Glyph bitmaps by font and character. GetGlyphOutlineW rasterises the
+// outline on every call (twice a character: the size, then the bitmap), which
+// makes a page of text cost many times what GDI's own drawing costs; text
+// repeats its characters, so each is rasterised once per font. Entries are
+// shared, so a clear while another thread draws frees nothing in use.
+struct CachedGlyph {
+    GLYPHMETRICS metrics;
+    std::vector<uint8_t> coverage;
+};
+
+class GlyphCache {
+public:
+    // What identifies the font selected into the context: its whole
+    // description (handles are reused once a font is deleted).
+    static std::string fontKey(HDC dc)
+    {
+        LOGFONTW font {};
+        HGDIOBJ selected = GetCurrentObject(dc, OBJ_FONT);
+        if (!selected || GetObjectW(selected, sizeof font, &font) != sizeof font)
+            return std::string();
+        return std::string(reinterpret_cast<const char*>(&font), sizeof font);
+    }
+
+    // The glyph's gray-level bitmap and metrics; null when the system cannot
+    // give it (nothing is kept then, so the failure is seen every time).
+    std::shared_ptr<const CachedGlyph> glyph(const std::string& font, HDC dc, wchar_t character)
+    {
+        if (!font.empty()) {
+            FCLock hold(&lock);
+            auto perFont = fonts.find(font);
+            if (perFont != fonts.end()) {
+                auto found = perFont->second.find(character);
+                if (found != perFont->second.end())
+                    return found->second;
+            }
+        }
+        auto made = rasterise(dc, character);
+        // User-defined characters come from the EUDC font, which the game
+        // may change under the same face: never kept.
+        const bool userDefined = character >= 0xE000 && character <= 0xF8FF;
+        if (made && !font.empty() && !userDefined) {
+            FCLock hold(&lock);
+            if (++count > kMaxGlyphs) {
+                fonts.clear();
+                count = 1;
+            }
+            fonts[font][character] = made;
+        }
+        return made;
+    }
+
+private:
+    static constexpr size_t kMaxGlyphs = 8192;
+
+    static std::shared_ptr<const CachedGlyph> rasterise(HDC dc, wchar_t character)
+    {
+        const MAT2 identity { { 0, 1 }, { 0, 0 }, { 0, 0 }, { 0, 1 } };
+        auto made = std::make_shared<CachedGlyph>();
+        // The bitmap's true size, not the font's widest cell: slanted and
+        // oversized glyphs must not outgrow the buffer.
+        const DWORD size = GetGlyphOutlineW(dc, character, GGO_GRAY4_BITMAP, &made->metrics, 0, nullptr, &identity);
+        if (size == GDI_ERROR)
+            return nullptr;
+        made->coverage.resize(size);
+        if (size
+            && GetGlyphOutlineW(dc, character, GGO_GRAY4_BITMAP, &made->metrics, size, made->coverage.data(), &identity)
+                == GDI_ERROR)
+            return nullptr;
+        return made;
+    }
+
+    FCCriticalSection lock;
+    std::unordered_map<std::string, std::unordered_map<wchar_t, std::shared_ptr<const CachedGlyph>>> fonts;
+    size_t count = 0;
+};
+
+GlyphCache glyphCache;
+
 int32_t drawPalette(const GlyphTarget& target, int32_t x, int32_t y, const char* text, int32_t length)
 {
     const int32_t halfSpace = extentOf(target.dc, L" ", 1);
@@ -86,9 +167,7 @@ int32_t drawPalette(const GlyphTarget& target, int32_t x, int32_t y, const char*
     // Rows of the section run bottom-up: the row below the top one is a
     // stride lower in memory.
     const ptrdiff_t stride = -ptrdiff_t(surface.stride());
-    const MAT2 identity { { 0, 1 }, { 0, 0 }, { 0, 0 }, { 0, 1 } };
-    std::vector<uint8_t> coverage(
-        size_t((tm.tmMaxCharWidth + 3) & ~3) * size_t(tm.tmHeight + 2 > 0 ? tm.tmHeight + 2 : 0));
+    const std::string font = GlyphCache::fontKey(target.dc);
 
     const char* end = text + length;
     for (const char* p = text; p < end;) {
@@ -100,18 +179,8 @@ int32_t drawPalette(const GlyphTarget& target, int32_t x, int32_t y, const char*
             continue;
         }
         const std::wstring wide = toWide(std::string(p, size_t(n)).c_str());
-        GLYPHMETRICS gm {};
-        // The bitmap's true size, not the font's widest cell: slanted and
-        // oversized glyphs must not outgrow the buffer.
-        const DWORD size = wide.empty()
-            ? GDI_ERROR
-            : GetGlyphOutlineW(target.dc, wide[0], GGO_GRAY4_BITMAP, &gm, 0, nullptr, &identity);
-        if (size != GDI_ERROR && size > coverage.size())
-            coverage.resize(size);
-        const DWORD got = size == GDI_ERROR ? GDI_ERROR
-                                            : GetGlyphOutlineW(target.dc, wide[0], GGO_GRAY4_BITMAP, &gm,
-                                                DWORD(coverage.size()), size ? coverage.data() : nullptr, &identity);
-        if (got == GDI_ERROR) {
+        const auto glyph = wide.empty() ? nullptr : glyphCache.glyph(font, target.dc, wide[0]);
+        if (!glyph) {
             char notice[96];
             std::snprintf(notice, sizeof(notice), " / error code is %lu", GetLastError());
             debuggerOutput(("error - textOut: <" + std::string(text, size_t(length)) + ">\nuChar is "
@@ -119,6 +188,8 @@ int32_t drawPalette(const GlyphTarget& target, int32_t x, int32_t y, const char*
                                .c_str());
             break;
         }
+        const GLYPHMETRICS& gm = glyph->metrics;
+        const size_t size = glyph->coverage.size();
         if (size) {
             const ptrdiff_t rowBytes = ptrdiff_t((gm.gmBlackBoxX + 3) & ~3u);
             const int32_t rows = rowBytes ? int32_t(std::min<size_t>(gm.gmBlackBoxY, size / size_t(rowBytes))) : 0;
@@ -126,10 +197,10 @@ int32_t drawPalette(const GlyphTarget& target, int32_t x, int32_t y, const char*
             const int32_t topRow = y + tm.tmAscent - gm.gmptGlyphOrigin.y;
             if (target.outlined)
                 GlyphKernels::writeCoverageOutlined(top, stride, surface.width(), surface.height(), left, topRow,
-                    coverage.data(), rowBytes, int32_t(gm.gmBlackBoxX), rows, target.paletteBase);
+                    glyph->coverage.data(), rowBytes, int32_t(gm.gmBlackBoxX), rows, target.paletteBase);
             else
                 GlyphKernels::writeCoverage(top, stride, surface.width(), surface.height(), left, topRow,
-                    coverage.data(), rowBytes, int32_t(gm.gmBlackBoxX), rows, target.paletteBase);
+                    glyph->coverage.data(), rowBytes, int32_t(gm.gmBlackBoxX), rows, target.paletteBase);
         }
         x += gm.gmCellIncX;
         p += n;

@@ -273,14 +273,23 @@ TEST(PrintAreaVoice, PlaysOnChannelZeroUntilTheClick)
     printArea.waveDevice = device.get();
     printArea.print("voice", nullptr, "", nullptr, 0);
     EXPECT_EQ(device->active.count, 0);
-    // What was mixed is played before the device closes.
-    Sleep(1000);
-    device.reset();
-
-    const std::vector<int16_t> samples = readCapturedSamples(capture);
+    // What was mixed is played before the device closes: Wine plays it in
+    // its own time, later under load, so wait (bounded) until the ramp and
+    // a little of the steady voice after it have reached the capture.
+    std::vector<int16_t> samples;
     size_t first = 0;
-    while (first < samples.size() && samples[first] == 0)
-        ++first;
+    for (int i = 0; i < 200; ++i) {
+        Sleep(50);
+        samples = readCapturedSamples(capture);
+        first = 0;
+        while (first < samples.size() && samples[first] == 0)
+            ++first;
+        if (first + 2 * kFrames + 2 * 4410 <= samples.size())
+            break;
+    }
+    Sleep(300);
+    device.reset();
+    samples = readCapturedSamples(capture);
     ASSERT_LE(first + 2 * kFrames, samples.size());
     for (int32_t i = 0; i < kFrames; ++i) {
         ASSERT_EQ(samples[first + 2 * size_t(i)], i + 1) << i;
