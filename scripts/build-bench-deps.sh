@@ -23,6 +23,15 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
+# One build at a time: a second one waits, then finds the first's result.
+mkdir -p "$LUMIVEX_CACHE/deps"
+exec 8>"$LUMIVEX_CACHE/deps/.bench-$arch.lock"
+flock 8
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
 downloads="$LUMIVEX_CACHE/downloads"
 work="$LUMIVEX_CACHE/deps/bench-work-$arch-$key"
 rm -rf "$LUMIVEX_CACHE/deps/bench-work-$arch-"* "$prefix"
