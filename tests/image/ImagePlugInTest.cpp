@@ -178,7 +178,7 @@ TEST(ImagePlugIn, RegistryFolderIsSearchedToo)
 // ones as grey levels.
 TEST(ImageSurface, PngPaletteAndGreyIntoTheEightBitSurface)
 {
-    PngSpec palette = pngSpec(4, 1, PNG_COLOR_TYPE_PALETTE, 8, { 0, 1, 2, 1 });
+    PngPicture palette = pngPicture(4, 1, PNG_COLOR_TYPE_PALETTE, 8, { 0, 1, 2, 1 });
     palette.palette = { { 255, 0, 0 }, { 0, 128, 0 }, { 1, 2, 3 } };
     const std::string path = writeScratchFile("png", "palette.png", writePng(palette));
     FCVSurface indexed;
@@ -192,7 +192,7 @@ TEST(ImageSurface, PngPaletteAndGreyIntoTheEightBitSurface)
     EXPECT_EQ(table[4 + 1], 128); // entry 1 green
     EXPECT_EQ(table[8 + 0], 3); // entry 2 blue
 
-    PngSpec grey = pngSpec(3, 1, PNG_COLOR_TYPE_GRAY, 4, { 0x0F, 0x80 });
+    PngPicture grey = pngPicture(3, 1, PNG_COLOR_TYPE_GRAY, 4, { 0x0F, 0x80 });
     const std::string greyPath = writeScratchFile("png", "grey.png", writePng(grey));
     ASSERT_EQ(indexed.load(greyPath.c_str(), 0, 0), 1);
     EXPECT_EQ(*indexed.pixel(0, 0), 0x00);

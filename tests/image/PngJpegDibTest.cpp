@@ -22,9 +22,9 @@ using Bytes = std::vector<uint8_t>;
 
 // A 3 x 2 colour picture with alpha: red, green, blue rising along x, alpha
 // along y; rows top-down.
-PngSpec colourAlpha()
+PngPicture colourAlpha()
 {
-    PngSpec s = pngSpec(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {});
+    PngPicture s = pngPicture(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {});
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             s.rows.insert(s.rows.end(), { uint8_t(10 + x), uint8_t(100 + x), uint8_t(200 + x), uint8_t(y ? 255 : 40) });
@@ -32,9 +32,9 @@ PngSpec colourAlpha()
 }
 
 // A 4 x 2 two-bit palette picture; indices 0..3 then 3..0.
-PngSpec palette2()
+PngPicture palette2()
 {
-    PngSpec s = pngSpec(4, 2, PNG_COLOR_TYPE_PALETTE, 2, { 0x1B, 0xE4 });
+    PngPicture s = pngPicture(4, 2, PNG_COLOR_TYPE_PALETTE, 2, { 0x1B, 0xE4 });
     s.palette = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 9, 8, 7 } };
     return s;
 }
@@ -79,7 +79,7 @@ TEST(PngDib, EachColourTypeGetsItsDibForm)
     EXPECT_EQ(std::memcmp(dib.pixel(0, 0), top, 4), 0);
     EXPECT_EQ(std::memcmp(dib.pixel(0, 1), bottom, 4), 0);
 
-    PngSpec grey = pngSpec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, { 0x12, 0x34, 0, 0, 0xAB, 0xCD, 0xFF, 0xFF });
+    PngPicture grey = pngPicture(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, { 0x12, 0x34, 0, 0, 0xAB, 0xCD, 0xFF, 0xFF });
     ASSERT_TRUE(dibOf(writePng(grey), dib, "grey"));
     ASSERT_EQ(dib.bitCount(), 8);
     EXPECT_EQ(entry(dib, 0x80), 0x808080u);
@@ -125,7 +125,7 @@ TEST(JpegDib, HoldsTheSurfaceDecode)
 // chunks reach the caller.
 TEST(UxPNGRead, TargetFormatsAndText)
 {
-    PngSpec rgb = pngSpec(2, 1, PNG_COLOR_TYPE_RGB, 8, { 255, 0, 0, 0, 0, 255 });
+    PngPicture rgb = pngPicture(2, 1, PNG_COLOR_TYPE_RGB, 8, { 255, 0, 0, 0, 0, 255 });
     rgb.texts = { { "Title", "picture" }, { "Author", "me" } };
     const Bytes file = writePng(rgb);
     {
@@ -182,7 +182,7 @@ TEST(UxPNGRead, TargetFormatsAndText)
 TEST(PngSurface, ResizeAndAddAlphaFlags)
 {
     const Bytes withAlpha = writePng(colourAlpha());
-    const Bytes noAlpha = writePng(pngSpec(3, 2, PNG_COLOR_TYPE_GRAY, 8, { 1, 2, 3, 4, 5, 6 }));
+    const Bytes noAlpha = writePng(pngPicture(3, 2, PNG_COLOR_TYPE_GRAY, 8, { 1, 2, 3, 4, 5, 6 }));
     struct Case {
         const char* name;
         int32_t startWidth; // 0: empty

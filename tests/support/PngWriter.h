@@ -7,7 +7,7 @@
 #include <vector>
 
 // Small PNG files for the image tests, written through libpng.
-struct PngSpec {
+struct PngPicture {
     int32_t width;
     int32_t height;
     int colourType; // PNG_COLOR_TYPE_*
@@ -23,18 +23,18 @@ struct PngSpec {
     std::vector<std::pair<const char*, const char*>> texts;
 };
 
-inline PngSpec pngSpec(int32_t width, int32_t height, int colourType, int bitDepth, std::vector<uint8_t> rows)
+inline PngPicture pngPicture(int32_t width, int32_t height, int colourType, int bitDepth, std::vector<uint8_t> rows)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = colourType;
-    spec.bitDepth = bitDepth;
-    spec.rows = std::move(rows);
-    return spec;
+    PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colourType = colourType;
+    picture.bitDepth = bitDepth;
+    picture.rows = std::move(rows);
+    return picture;
 }
 
-inline std::vector<uint8_t> writePng(const PngSpec& spec)
+inline std::vector<uint8_t> writePng(const PngPicture& picture)
 {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -46,16 +46,16 @@ inline std::vector<uint8_t> writePng(const PngSpec& spec)
             bytes->insert(bytes->end(), data, data + n);
         },
         nullptr);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colourType,
+    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), picture.bitDepth, picture.colourType,
         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    if (spec.transparentValue)
-        png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&spec.transparent));
+    if (!picture.palette.empty())
+        png_set_PLTE(png, info, picture.palette.data(), int(picture.palette.size()));
+    if (!picture.paletteAlpha.empty())
+        png_set_tRNS(png, info, picture.paletteAlpha.data(), int(picture.paletteAlpha.size()), nullptr);
+    if (picture.transparentValue)
+        png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&picture.transparent));
     std::vector<png_text> texts;
-    for (const auto& [key, text] : spec.texts) {
+    for (const auto& [key, text] : picture.texts) {
         png_text t {};
         t.compression = PNG_TEXT_COMPRESSION_NONE;
         t.key = const_cast<char*>(key);
@@ -65,9 +65,9 @@ inline std::vector<uint8_t> writePng(const PngSpec& spec)
     if (!texts.empty())
         png_set_text(png, info, texts.data(), int(texts.size()));
     png_write_info(png, info);
-    const size_t rowBytes = spec.rows.size() / size_t(spec.height);
-    for (int32_t y = 0; y < spec.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(spec.rows.data() + size_t(y) * rowBytes));
+    const size_t rowBytes = picture.rows.size() / size_t(picture.height);
+    for (int32_t y = 0; y < picture.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(picture.rows.data() + size_t(y) * rowBytes));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
