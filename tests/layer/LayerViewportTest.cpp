@@ -11,6 +11,7 @@
 #include "layer/FCLayerViewport.h"
 #include "support/GameFolder.h"
 #include "support/RunningGame_win32.h"
+#include "support/TestThread_win32.h"
 #include "surface/FCVSurface.h"
 #include "surface/PixelBlend.h"
 
@@ -22,35 +23,6 @@ namespace {
 
 constexpr int32_t kWidth = 160, kHeight = 120;
 
-// A thread running a function (this runtime has no std::thread).
-class Thread {
-public:
-    explicit Thread(std::function<void()> body)
-        : function(std::move(body))
-        , handle(CreateThread(nullptr, 0, run, this, 0, nullptr))
-    {
-    }
-    ~Thread() { join(); }
-    bool joinable() const { return handle != nullptr; }
-    void join()
-    {
-        if (!handle)
-            return;
-        WaitForSingleObject(handle, INFINITE);
-        CloseHandle(handle);
-        handle = nullptr;
-    }
-
-private:
-    static DWORD WINAPI run(void* self)
-    {
-        static_cast<Thread*>(self)->function();
-        return 0;
-    }
-    std::function<void()> function;
-    HANDLE handle;
-};
-
 LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(window, message, wParam, lParam);
@@ -60,7 +32,7 @@ class ViewportWindow {
 public:
     ViewportWindow()
     {
-        thread = std::make_unique<Thread>([this] { run(); });
+        thread = std::make_unique<TestThread>([this] { run(); });
         while (!ready.load())
             Sleep(1);
     }
@@ -128,7 +100,7 @@ private:
         }
     }
 
-    std::unique_ptr<Thread> thread;
+    std::unique_ptr<TestThread> thread;
     std::atomic<DWORD> threadId { 0 };
     std::atomic<bool> ready { false };
     std::function<void()>* job = nullptr;
@@ -431,7 +403,7 @@ TEST(LayerViewport, StormOfOperationsWhileTheWindowIsRepaintedResizedAndClosed)
     FCLayerViewport& viewport = *window.viewport;
     std::atomic<bool> done { false };
     std::atomic<int32_t> progress { 0 };
-    Thread scenario([&] {
+    TestThread scenario([&] {
         std::mt19937 random(20261211);
         auto pick = [&](int32_t low, int32_t high) {
             return static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1)) + low;

@@ -15,39 +15,12 @@
 #include "layer/DisplayMode.h"
 #include "layer/FCD3DPresenter.h"
 #include "layer/FCLayerViewport.h"
+#include "support/TestThread_win32.h"
 #include "surface/Resample.h"
 
 namespace {
 
 constexpr int32_t kWidth = 160, kHeight = 120;
-
-// Runs a function on a thread of its own (this runtime has no std::thread).
-class Worker {
-public:
-    explicit Worker(std::function<void()> body)
-        : function(std::move(body))
-        , handle(CreateThread(nullptr, 0, run, this, 0, nullptr))
-    {
-    }
-    ~Worker() { join(); }
-    void join()
-    {
-        if (handle) {
-            WaitForSingleObject(handle, INFINITE);
-            CloseHandle(handle);
-            handle = nullptr;
-        }
-    }
-
-private:
-    static DWORD WINAPI run(void* self)
-    {
-        static_cast<Worker*>(self)->function();
-        return 0;
-    }
-    std::function<void()> function;
-    HANDLE handle;
-};
 
 // A top-level window with a layer viewport child, owned by a window thread
 // of its own, as the game's window thread owns them; the test drives the
@@ -56,7 +29,7 @@ class Stage {
 public:
     Stage()
     {
-        thread = std::make_unique<Worker>([this] { run(); });
+        thread = std::make_unique<TestThread>([this] { run(); });
         while (!ready.load())
             Sleep(1);
     }
@@ -123,7 +96,7 @@ private:
         }
     }
 
-    std::unique_ptr<Worker> thread;
+    std::unique_ptr<TestThread> thread;
     std::atomic<DWORD> threadId { 0 };
     std::atomic<bool> ready { false };
 };
@@ -426,7 +399,7 @@ TEST(PresentationWindow, ModeChangesDuringAnUpdateStormAndClosingAtRandomMoments
         ASSERT_NE(showPicture(viewport, 5), nullptr);
         std::atomic<bool> storming { true };
         std::atomic<int> updates { 0 };
-        Worker storm([&] {
+        TestThread storm([&] {
             std::mt19937 r(round);
             while (storming.load()) {
                 const int32_t x = int32_t(r() % kWidth), y = int32_t(r() % kHeight);
