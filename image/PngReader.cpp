@@ -46,6 +46,26 @@ void errorExit(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
+// Whether every chunk's stated length fits in the bytes after it, up to
+// IEND. libpng allocates a chunk's buffer from the stated length before it
+// reads the data, and only warns on a length above its limit (a benign
+// error), so a damaged length would otherwise cost gigabytes before the
+// short read fails. A file that ends without IEND is left to libpng.
+bool chunksFit(const uint8_t* data, size_t size)
+{
+    size_t at = 8;
+    while (size - at >= 8) {
+        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16
+            | uint32_t(data[at + 2]) << 8 | data[at + 3];
+        if (length > size - at - 8 || size - at - 8 - length < 4)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += size_t(length) + 12;
+    }
+    return true;
+}
+
 } // namespace
 
 struct UxPNG::Libpng {
@@ -132,7 +152,7 @@ bool UxPNG::open(const uint8_t* data, size_t size)
     m_png.reset();
     m_width = m_height = 0;
     m_hasAlpha = false;
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !chunksFit(data, size))
         return false;
     auto png = std::make_unique<Libpng>();
     png->png = png_create_read_struct("1.6.3", nullptr, errorExit, quietWarning);

@@ -233,16 +233,27 @@ TEST(PngSurface, ResizeAndAddAlphaFlags)
     }
 }
 
-// Corrupt PNG data leave a DIB empty: a truncated stream, a broken checksum.
+// Corrupt PNG data leave a DIB empty: a truncated stream, a broken checksum,
+// a text chunk claiming 1.7 GB (refused before anything is allocated for it).
+// Bytes after the end chunk are ignored.
 TEST(PngDib, HostileDataLeaveTheDibEmpty)
 {
     const Bytes good = writePng(colourAlpha());
     Bytes truncated(good.begin(), good.begin() + good.size() - 20);
     Bytes badCrc = good;
     badCrc[30] ^= 0xFF; // inside the header chunk
-    for (const Bytes* bytes : { &truncated, &badCrc }) {
+    PngPicture texted = colourAlpha();
+    texted.texts = { { "Title", "seed" } };
+    Bytes hugeText = writePng(texted);
+    ASSERT_EQ(std::string(hugeText.begin() + 37, hugeText.begin() + 41), "tEXt");
+    hugeText[33] = 0x69; // length 0x6900000A
+    for (const Bytes* bytes : { &truncated, &badCrc, &hugeText }) {
         FCDib dib;
         EXPECT_FALSE(PngReader::decodeToDib(bytes->data(), bytes->size(), dib));
         EXPECT_TRUE(dib.empty());
     }
+    Bytes trailing = good;
+    trailing.insert(trailing.end(), { 0, 0, 0, 0x40, 'j', 'u', 'n', 'k' });
+    FCDib dib;
+    EXPECT_TRUE(PngReader::decodeToDib(trailing.data(), trailing.size(), dib));
 }
