@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/FCFile.h"
@@ -263,15 +264,56 @@ bool bmpToDib(const uint8_t* data, size_t size, FCDib& dib)
     return dib.copySeparate(data + 14, at - 14, data + at, size - at);
 }
 
+namespace {
+
+bool readFromFile(void* file, uint8_t* to, size_t bytes)
+{
+    return static_cast<FCFile*>(file)->read(to, static_cast<uint32_t>(bytes)) == bytes;
+}
+
+// A BMP file as bmpToDib takes it, with the rows read straight into the DIB
+// when they lie past the header and table, as they almost always do. `first`
+// holds the file's first bytes from `start`; the file stands after them, and
+// is left anywhere.
+bool bmpFileToDib(FCFile& file, int64_t start, std::vector<uint8_t> first, FCDib& dib)
+{
+    const int64_t size = file.size();
+    if (start < 0 || size < start || size - start > (int64_t(1) << 30) || first.size() < 14 + 4)
+        return false;
+    const uint32_t pixelOffset = read32(first.data() + 10), infoSize = read32(first.data() + 14);
+    const int64_t available = size - start;
+    // Header and table past 64 KiB, or rows inside them: the whole file.
+    if (pixelOffset > (1u << 16) || pixelOffset > available || pixelOffset < 14 + uint64_t(infoSize)) {
+        file.seek(FCFile::kFromStart, start);
+        std::vector<uint8_t> bytes;
+        return rest(file, bytes) && bmpToDib(bytes.data(), bytes.size(), dib);
+    }
+    const size_t had = first.size();
+    first.resize(pixelOffset);
+    if (pixelOffset < had)
+        file.seek(FCFile::kFromStart, start + pixelOffset);
+    else if (pixelOffset > had && file.read(first.data() + had, pixelOffset - uint32_t(had)) != pixelOffset - had)
+        return false;
+    return dib.readSeparate(first.data() + 14, pixelOffset - 14, size_t(available - pixelOffset), readFromFile, &file);
+}
+
+} // namespace
+
 bool loadDibFile(FCFile& file, int32_t option, FCDib& dib)
 {
     dib.destroy();
     if (!file.isOpen())
         return false;
     const int64_t start = file.position();
-    const std::vector<uint8_t> first = head(file, 32);
+    // Read on from the first bytes for a BMP; every other reader starts at
+    // the beginning.
+    std::vector<uint8_t> first(32);
+    first.resize(file.read(first.data(), 32));
+    const int32_t kind = classifyImage(first.data(), first.size());
+    if (kind != kImageBmp)
+        file.seek(FCFile::kFromStart, start);
     bool loaded = false;
-    switch (classifyImage(first.data(), first.size())) {
+    switch (kind) {
     case kImagePlainMcg: {
         FCMcg mcg;
         mcg.attach(file, -1);
@@ -294,12 +336,9 @@ bool loadDibFile(FCFile& file, int32_t option, FCDib& dib)
             loaded = reader.decodeColour(dib, static_cast<uint32_t>(option));
         break;
     }
-    case kImageBmp: {
-        std::vector<uint8_t> bytes;
-        if (rest(file, bytes))
-            loaded = bmpToDib(bytes.data(), bytes.size(), dib);
+    case kImageBmp:
+        loaded = bmpFileToDib(file, start, std::move(first), dib);
         break;
-    }
     case kImagePng: {
         std::vector<uint8_t> bytes;
         if (rest(file, bytes))

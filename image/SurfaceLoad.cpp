@@ -200,8 +200,17 @@ void dibToPixels32(const FCDib& dib, uint8_t* pixels)
     const uint32_t entries = std::min<uint32_t>(dib.tableEntries(), 256);
     // A negative height stores the rows top-down: display row y is then
     // the one pixel() counts as row h - 1 - y.
+    // Rows go bottom row first, so a bottom-up DIB is read and the pixels
+    // are written in ascending addresses, as the prefetcher likes best.
     const bool topDown = dib.height() < 0;
-    for (int32_t y = 0; y < h; ++y) {
+    // A bottom-up 32-bit DIB is the pixels' own layout: one copy, which the C
+    // library may run backwards where the two blocks' addresses would
+    // otherwise make each load wait on an unrelated store (4 KiB aliasing).
+    if (bpp == 32 && !topDown && dib.stride() == w * 4) {
+        std::memcpy(pixels, dib.bits, size_t(w) * size_t(h) * 4);
+        return;
+    }
+    for (int32_t y = h - 1; y >= 0; --y) {
         const uint8_t* from = dib.pixel(0, topDown ? h - 1 - y : y);
         uint8_t* to = pixels + (size_t(h - 1 - y) * size_t(w)) * 4;
         if (bpp == 32) {

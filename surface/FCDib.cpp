@@ -129,8 +129,14 @@ bool FCDib::copySeparate(const void* headerBlock, size_t headerSize, const void*
         bitsSize, true);
 }
 
-bool FCDib::copyFrom(
-    const uint8_t* block, size_t blockSize, const uint8_t* separateBits, size_t separateSize, bool separate)
+bool FCDib::readSeparate(const void* headerBlock, size_t headerSize, size_t available, BitsReader read, void* context)
+{
+    return read
+        && copyFrom(static_cast<const uint8_t*>(headerBlock), headerSize, nullptr, available, true, read, context);
+}
+
+bool FCDib::copyFrom(const uint8_t* block, size_t blockSize, const uint8_t* separateBits, size_t separateSize,
+    bool separate, BitsReader read, void* context)
 {
     destroy();
     if (!block || blockSize < 4)
@@ -216,7 +222,7 @@ bool FCDib::copyFrom(
         return false;
     const uint8_t* source = separate ? separateBits : block + bitsOffset;
     const int64_t sourceSize = separate ? int64_t(separateSize) : int64_t(blockSize) - bitsOffset;
-    if (!source || bitSize > sourceSize)
+    if ((!source && !read) || bitSize > sourceSize)
         return false;
 
     const int64_t maskBytes = masks ? 12 : 0;
@@ -244,7 +250,21 @@ bool FCDib::copyFrom(
         destroy();
         throw NotEnoughMemoryException("FCDib - create", kNotEnoughMemoryText);
     }
-    std::memcpy(bits, source, static_cast<size_t>(bitSize));
+    if (read) {
+        bool got = false;
+        try {
+            got = read(context, bits, static_cast<size_t>(bitSize));
+        } catch (...) {
+            destroy();
+            throw;
+        }
+        if (!got) {
+            destroy();
+            return false;
+        }
+    } else {
+        std::memcpy(bits, source, static_cast<size_t>(bitSize));
+    }
     m_bitsBytes = static_cast<uint32_t>(bitSize);
     return true;
 }

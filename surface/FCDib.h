@@ -49,6 +49,11 @@ public:
     // The same from a header block and separate bits (image plug-ins); the
     // report says "(B)".
     bool copySeparate(const void* header, size_t headerSize, const void* bits, size_t bitsSize);
+    // The same with the bits read straight into the DIB's block by `read`
+    // (`available` bytes can be had), so a file's rows are not copied twice.
+    // A short read leaves the DIB empty.
+    using BitsReader = bool (*)(void* context, uint8_t* to, size_t bytes);
+    bool readSeparate(const void* header, size_t headerSize, size_t available, BitsReader read, void* context);
     // Frees both blocks and nulls the three pointers.
     void destroy();
 
@@ -72,8 +77,10 @@ public:
     int32_t indexFlags[256];
 
 private:
-    bool copyFrom(
-        const uint8_t* block, size_t blockSize, const uint8_t* separateBits, size_t separateSize, bool separate);
+    // The bits follow the block (`separate` false), lie at `separateBits`, or
+    // come from `read`.
+    bool copyFrom(const uint8_t* block, size_t blockSize, const uint8_t* separateBits, size_t separateSize,
+        bool separate, BitsReader read = nullptr, void* context = nullptr);
     void resetIndexFlags();
 
     uint32_t m_tableEntries;

@@ -95,6 +95,29 @@ Bytes bmp(const Form& f)
     return out;
 }
 
+// The two roads a BMP takes into a DIB: from bytes in memory, and through
+// a file, here one where the picture starts after other bytes (as inside a
+// pack), whose position must come back to the picture's start.
+bool loadBmp(const Bytes& bytes, bool throughFile, FCDib& dib)
+{
+    if (!throughFile)
+        return bmpToDib(bytes.data(), bytes.size(), dib);
+    const char* path = "bmp-road.tmp";
+    FILE* f = std::fopen(path, "wb");
+    std::fwrite("pack:", 1, 5, f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    FCFile file;
+    if (file.open(path, FCFile::kOpenExisting, FCFile::kRead) != 0)
+        return false;
+    file.seek(FCFile::kFromStart, 5);
+    const bool loaded = loadDibFile(file, 0, dib);
+    EXPECT_EQ(file.position(), 5);
+    file.close();
+    std::remove(path);
+    return loaded;
+}
+
 } // namespace
 
 // Every form a BMP may take reaches the surface as the same picture.
@@ -110,29 +133,43 @@ TEST(BmpReader, EveryAcceptedFormGivesThePicture)
         { "core, 24 bits", true, 24, false, 0 },
         { "core, 8 bits", true, 8, false, 0 },
     };
-    for (const Form& f : forms) {
-        const Bytes file = bmp(f);
-        ASSERT_EQ(classifyImage(file.data(), file.size()), kImageBmp) << f.name;
-        FCDib dib;
-        ASSERT_TRUE(bmpToDib(file.data(), file.size(), dib)) << f.name;
-        SurfaceLoad::Picture picture;
-        ASSERT_EQ(picture.loadDib(dib), 1) << f.name;
-        ASSERT_EQ(picture.width(), kW) << f.name;
-        ASSERT_EQ(picture.height(), kH) << f.name;
-        for (int32_t y = 0; y < kH; ++y)
-            for (int32_t x = 0; x < kW; ++x) {
-                uint32_t got = 0;
-                std::memcpy(&got, picture.pixelAt(x, y), 4);
-                const uint32_t want = colourAt(x, y) | (f.bitCount == 32 ? 0x5A000000u : 0u);
-                EXPECT_EQ(got, want) << f.name << " at " << x << "," << y;
-            }
-    }
+    for (const Form& f : forms)
+        for (const bool throughFile : { false, true }) {
+            SCOPED_TRACE(throughFile ? "through a file" : "from memory");
+            const Bytes file = bmp(f);
+            ASSERT_EQ(classifyImage(file.data(), file.size()), kImageBmp) << f.name;
+            FCDib dib;
+            ASSERT_TRUE(loadBmp(file, throughFile, dib)) << f.name;
+            SurfaceLoad::Picture picture;
+            ASSERT_EQ(picture.loadDib(dib), 1) << f.name;
+            ASSERT_EQ(picture.width(), kW) << f.name;
+            ASSERT_EQ(picture.height(), kH) << f.name;
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x) {
+                    uint32_t got = 0;
+                    std::memcpy(&got, picture.pixelAt(x, y), 4);
+                    const uint32_t want = colourAt(x, y) | (f.bitCount == 32 ? 0x5A000000u : 0u);
+                    EXPECT_EQ(got, want) << f.name << " at " << x << "," << y;
+                }
+        }
 }
 
 // Counts and offsets that lie: no read outside the file, no picture from
-// rows the file does not hold.
+// rows the file does not hold. A pixel offset inside the header or past the
+// end means the rows follow the table.
 TEST(BmpReader, LyingHeadersAreRefused)
 {
+    Bytes offsetInHeader = bmp({ "", false, 24, false, 0 });
+    offsetInHeader[10] = 20;
+    Bytes offsetPastEnd = bmp({ "", false, 24, false, 0 });
+    offsetPastEnd[11] = 0x10;
+    for (const Bytes* file : { &offsetInHeader, &offsetPastEnd })
+        for (const bool throughFile : { false, true }) {
+            FCDib dib;
+            ASSERT_TRUE(loadBmp(*file, throughFile, dib));
+            EXPECT_EQ(dib.bits[0], uint8_t(colourAt(0, kH - 1)));
+        }
+
     Bytes manyColours = bmp({ "", false, 8, false, 6 });
     manyColours[14 + 32] = 0xE8; // 1000 colours used
     manyColours[14 + 33] = 0x03;
@@ -143,11 +180,12 @@ TEST(BmpReader, LyingHeadersAreRefused)
     huge[14 + 7] = 0x7F;
     Bytes cut = bmp({ "", false, 24, false, 0 });
     cut.resize(cut.size() - 5);
-    for (const Bytes* file : { &manyColours, &huge, &cut }) {
-        FCDib dib;
-        bmpToDib(file->data(), file->size(), dib);
-        EXPECT_FALSE(SurfaceLoad::dibAccepted(dib));
-    }
+    for (const Bytes* file : { &manyColours, &huge, &cut })
+        for (const bool throughFile : { false, true }) {
+            FCDib dib;
+            loadBmp(*file, throughFile, dib);
+            EXPECT_FALSE(SurfaceLoad::dibAccepted(dib));
+        }
 }
 
 // A JPEG's probe reads its frame header through libjpeg: size and 8 bits a

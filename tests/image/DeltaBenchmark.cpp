@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FCFile.h"
 #include "image/ImageProbe.h"
 #include "image/JpegReader.h"
 #include "image/McgWriter.h"
@@ -308,16 +310,34 @@ void libjpegLoop(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
 
-// The host's BMP road into a surface: the file's bytes into a DIB, the DIB
-// into the surface's rows.
+// The BMP file on disk (the page cache, after the first pass).
+std::string bmpPath(int bits)
+{
+    static std::string paths[2];
+    std::string& path = paths[bits == 32];
+    if (path.empty()) {
+        const char* folder = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : std::getenv("TEMP");
+        path = std::string(folder ? folder : "/tmp") + "/lumivex-bench-bmp" + std::to_string(bits) + ".bmp";
+        const Bytes& file = bits == 24 ? files().bmp24 : files().bmp32;
+        FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+    }
+    return path;
+}
+
+// The host's BMP road into a surface: the file into a DIB, the DIB into the
+// surface's rows.
 void bmpIntoSurface(benchmark::State& state, int bits)
 {
     const Files& f = files();
-    const Bytes& file = bits == 24 ? f.bmp24 : f.bmp32;
+    const std::string path = bmpPath(bits);
     SurfaceLoad::Picture picture;
     for (auto _ : state) {
+        FCFile file;
+        file.open(path.c_str(), FCFile::kOpenExisting, FCFile::kRead);
         FCDib dib;
-        bmpToDib(file.data(), file.size(), dib);
+        loadDibFile(file, 0, dib);
         benchmark::DoNotOptimize(picture.loadDib(dib));
     }
     if (!std::equal(f.first.begin(), f.first.end(), picture.bits()))
@@ -325,16 +345,19 @@ void bmpIntoSurface(benchmark::State& state, int bits)
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
 
-// The yardstick: the file's bytes read into a buffer, then every row copied
-// into the surface as it stands.
+// The yardstick: the file read whole into a new buffer, then every row
+// copied into the surface as it stands.
 void bmpReadAndRowCopy(benchmark::State& state, int bits)
 {
-    const Files& f = files();
-    const Bytes& file = bits == 24 ? f.bmp24 : f.bmp32;
-    Bytes buffer(file.size()), surface(size_t(kWidth) * kHeight * 4);
+    const std::string path = bmpPath(bits);
+    Bytes surface(size_t(kWidth) * kHeight * 4);
     const size_t stride = size_t(kWidth) * size_t(bits) / 8;
     for (auto _ : state) {
-        std::memcpy(buffer.data(), file.data(), file.size());
+        FCFile file;
+        file.open(path.c_str(), FCFile::kOpenExisting, FCFile::kRead);
+        const size_t size = size_t(file.size());
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
+        file.read(buffer.get(), uint32_t(size));
         for (int y = 0; y < kHeight; ++y)
             std::memcpy(&surface[size_t(y) * kWidth * 4], &buffer[54 + size_t(y) * stride], stride);
         benchmark::ClobberMemory();
