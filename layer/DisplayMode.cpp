@@ -1,5 +1,6 @@
 #include "layer/DisplayMode.h"
 
+#include <algorithm>
 #include <cstdint>
 
 int32_t FCDisplayMode::resolutionMode() const
@@ -562,4 +563,46 @@ FullScreenPlan planFullScreen(
     plan.window = FCRect(
         monitorRect.left, monitorRect.top, monitorRect.left + record.fullWidth, monitorRect.top + record.fullHeight);
     return plan;
+}
+
+FCRect fullScreenPictureRect(
+    const FCDisplayMode& record, const FCRect& screen, int32_t pictureWidth, int32_t pictureHeight, bool scaled)
+{
+    const int64_t sw = screen.width(), sh = screen.height();
+    int64_t w = pictureWidth, h = pictureHeight;
+    if (sw < 1 || sh < 1 || w < 1 || h < 1)
+        return FCRect(0, 0, int32_t(sw > 0 ? sw : 0), int32_t(sh > 0 ? sh : 0));
+    if (scaled) {
+        if (record.displayWidth > 0 && record.displayHeight > 0) {
+            w = record.displayWidth;
+            h = record.displayHeight;
+        } else if (record.flags & FCDisplayMode::kKeepAspect) {
+            // Whichever side the screen is narrower in sets the scale.
+            if (sw * h <= sh * w) {
+                h = std::max<int64_t>(1, sw * h / w);
+                w = sw;
+            } else {
+                w = std::max<int64_t>(1, sh * w / h);
+                h = sh;
+            }
+        } else {
+            w = sw;
+            h = sh;
+        }
+    }
+    w = std::min(w, sw);
+    h = std::min(h, sh);
+    const int32_t left = int32_t((sw - w) / 2), top = int32_t((sh - h) / 2);
+    return FCRect(left, top, left + int32_t(w), top + int32_t(h));
+}
+
+FCDisplayMode chooseDisplayMode(const char* const layouts[10], int32_t defaultLayout)
+{
+    FCDisplayMode record {};
+    if (defaultLayout >= 1 && defaultLayout <= 9 && layouts && layouts[defaultLayout]
+        && parseDisplayModeLine(layouts[defaultLayout], record) && (record.flags & FCDisplayMode::kValid))
+        return record;
+    record = {};
+    applyDisplayModePreset(record, defaultLayout >= 1 && defaultLayout <= 3 ? defaultLayout : 1);
+    return record;
 }

@@ -116,3 +116,16 @@ struct FullScreenPlan {
 };
 LUMIVEX_API FullScreenPlan planFullScreen(
     const FCDisplayMode& record, const FCRect& monitorRect, const FCRect& workArea, bool primary);
+
+// Where the game's picture goes in a full screen of `screen`'s size (a
+// rectangle relative to the screen's top left): unscaled, at its own size,
+// centred; scaled, at the record's display size when it has one, else
+// keeping the picture's aspect ratio when the record asks for it (as large
+// as fits, centred), else over the whole screen.
+LUMIVEX_API FCRect fullScreenPictureRect(
+    const FCDisplayMode& record, const FCRect& screen, int32_t pictureWidth, int32_t pictureHeight, bool scaled);
+
+// The display mode the game starts with: the saved layout "defaultLayout"
+// (1 to 9) when its line is a valid record, else the preset of that number
+// (1 to 3; any other number takes preset 1).
+LUMIVEX_API FCDisplayMode chooseDisplayMode(const char* const layouts[10], int32_t defaultLayout);

@@ -16,6 +16,7 @@
 #include "movie/UxWmvWindow.h"
 #include "scenario/FCOasys.h"
 #include "scenario/FCScenario.h"
+#include "window/AltEnter.h"
 #include "window/FCChildWindow.h"
 #include "window/FCCursor.h"
 
@@ -405,6 +406,7 @@ void FCOasys::runWindowThread()
             break;
         }
         if (!message.hwnd && handleWindowThreadMessage(message.message, message.wParam, message.lParam)) {
+        } else if (forwardAltEnter(message)) {
         } else if (!message.hwnd || !routeWindowInput(&message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);

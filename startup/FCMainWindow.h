@@ -5,11 +5,13 @@
 #include "foundation/FCGeometry.h"
 #include "foundation/FCString.h"
 #include "foundation/LumivexApi.h"
+#include "layer/DisplayMode.h"
 #include "startup/StartupSettings.h"
 #include "window/FCWindow.h"
 
 struct FCDisplayRecord;
 class FCScenarioView;
+class FCScreenWindow;
 
 // The game's top-level window: registered as the class name followed by
 // ".wndclass", titled with the game's title, its client area the view. It
@@ -26,7 +28,12 @@ public:
     // The information dialog of the language modules.
     static constexpr uint16_t kInformationDialog = 200;
     // Menu commands besides the window sizes (40010 to 40021).
-    enum Command : uint32_t { kCommandExit = 40001, kCommandInformation = 40002, kCommandGameSize = 40009 };
+    enum Command : uint32_t {
+        kCommandExit = 40001,
+        kCommandInformation = 40002,
+        kCommandFullScreen = 40003,
+        kCommandGameSize = 40009
+    };
 
     // Reads the start argument (option C or a plain argument) and the user
     // folder (option U over the ini's) from the command line, and expands
@@ -46,6 +53,14 @@ public:
     // The window-size command's client size (0: the current size again,
     // first one pixel wider).
     void applyWindowSize(uint32_t command);
+    // Full screen on or off (the menu command, or Alt+Enter in any of the
+    // game's windows): a screen window covers the monitor, changing its
+    // resolution as the display mode asks, and this window, without frame or
+    // menu and owned by it, shows the picture on it (scaled as the display
+    // mode says, or at its own size, centred). Off puts the window back as it
+    // was and restores the resolution.
+    void setFullScreen(bool on);
+    bool fullScreen() const { return screenWindow != nullptr; }
 
     const char* className() override;
     const char* windowTitle() override;
@@ -62,6 +77,7 @@ public:
     int32_t onClose() override;
     FCLResult onDestroy(FCWParam wParam, FCLParam lParam) override;
     FCLResult onCommand(FCWParam wParam, FCLParam lParam) override;
+    FCLResult onSysCommand(FCWParam wParam, FCLParam lParam) override;
     // The view fills the client area, and a scaled presentation of the
     // picture in it fills the view.
     FCLResult onSize(FCWParam wParam, FCLParam lParam) override;
@@ -81,9 +97,19 @@ public:
     uint32_t windowOptions;
     int32_t initialShowCommand;
     FCScenarioView* view;
+    // The display mode: the saved layout "defwin" names, or its preset.
+    FCDisplayMode displayMode;
 
 private:
     void frameSize(int32_t& width, int32_t& height);
     tagRECT initialFrame();
     void takeSceneName();
+    bool showsScaledPicture();
+
+    // While full screen: the screen window, and how the window was.
+    FCScreenWindow* screenWindow = nullptr;
+    uint32_t windowedStyle = 0;
+    FCRect windowedFrame;
+    HMENU__* windowedMenu = nullptr;
+    bool windowedMaximised = false;
 };

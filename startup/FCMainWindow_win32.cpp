@@ -21,6 +21,8 @@
 #include "startup/UxRnf.h"
 #include "window/FCDialog.h"
 #include "window/FCResourceModule.h"
+#include "window/FCScreenWindow.h"
+#include "window/UxMonitorManager.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ FCMainWindow::FCMainWindow(
     , windowOptions(0)
     , initialShowCommand(showCommandValue)
     , view(nullptr)
+    , displayMode {}
 {
     bool folderOnCommandLine = false;
     FCCmdParam tokens(commandLine ? commandLine : "");
@@ -103,6 +106,9 @@ FCMainWindow::FCMainWindow(
 
 FCMainWindow::~FCMainWindow()
 {
+    // A changed resolution goes back even when the window is already gone.
+    delete screenWindow;
+    screenWindow = nullptr;
     if (isLive())
         SendMessageW(reinterpret_cast<HWND>(handle), WM_CLOSE, 0, 0);
     delete view;
@@ -151,6 +157,10 @@ void FCMainWindow::applyViewSettings()
             saved.setInt("fNoD3DWarning", 1);
         }
     }
+    const char* layouts[WindowConfiguration::kLayouts] = {};
+    for (int32_t layout = 1; layout < WindowConfiguration::kLayouts; ++layout)
+        layouts[layout] = windowConfiguration.layouts[layout].text();
+    displayMode = chooseDisplayMode(layouts, windowConfiguration.defaultLayout);
     if (applicationFlags().developerSizes())
         windowOptions |= kDeveloperSizes;
     if (settings.winConfig >= 1)
@@ -210,6 +220,7 @@ FCLResult FCMainWindow::onSize(FCWParam wParam, FCLParam lParam)
 
 void FCMainWindow::applyWindowSize(uint32_t command)
 {
+    setFullScreen(false);
     int32_t width = 0, height = 0;
     if (windowSizePreset(command, viewWidth, viewHeight, width, height)) {
         setClientSize(width, height);
@@ -222,6 +233,76 @@ void FCMainWindow::applyWindowSize(uint32_t command)
         return;
     setClientSize(client.right + 1, client.bottom);
     setClientSize(client.right, client.bottom);
+}
+
+namespace {
+
+BOOL CALLBACK findPresentation(HWND child, LPARAM lParam)
+{
+    if (!FCProxyLayerViewport::isPresentationWindow(reinterpret_cast<FCWindowHandle>(child)))
+        return TRUE;
+    *reinterpret_cast<bool*>(lParam) = true;
+    return FALSE;
+}
+
+} // namespace
+
+// Whether the picture is scaled now, or would be in full screen.
+bool FCMainWindow::showsScaledPicture()
+{
+    if (displayMode.flags & FCDisplayMode::kScaleInFullScreen)
+        return true;
+    bool found = false;
+    EnumChildWindows(reinterpret_cast<HWND>(handle), findPresentation, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+void FCMainWindow::setFullScreen(bool on)
+{
+    if (on == fullScreen() || !isLive())
+        return;
+    HWND self = reinterpret_cast<HWND>(handle);
+    if (!on) {
+        FCScreenWindow* screen = screenWindow;
+        screenWindow = nullptr;
+        SetWindowLongPtrW(self, GWLP_HWNDPARENT, 0);
+        SetWindowLongW(self, GWL_STYLE, static_cast<LONG>(windowedStyle));
+        SetMenu(self, windowedMenu);
+        screen->leaveFullScreen();
+        SetWindowPos(self, HWND_TOP, windowedFrame.left, windowedFrame.top, windowedFrame.width(),
+            windowedFrame.height(), SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        if (windowedMaximised)
+            ShowWindow(self, SW_MAXIMIZE);
+        delete screen;
+        return;
+    }
+    UxMonitorManager monitors;
+    const int32_t monitor = monitors.monitorFromWindow(handle);
+    auto* screen = new FCScreenWindow();
+    screen->options = windowConfiguration.noD3DWarning ? FCScreenWindow::kNoDirect3DWarning : 0;
+    if (!screen->create() || !screen->enterFullScreen(displayMode, monitors, monitor)) {
+        delete screen;
+        return;
+    }
+    screenWindow = screen;
+    windowedMaximised = IsZoomed(self) != FALSE;
+    if (windowedMaximised)
+        ShowWindow(self, SW_RESTORE);
+    RECT frame {};
+    GetWindowRect(self, &frame);
+    windowedFrame = FCRect(frame.left, frame.top, frame.right, frame.bottom);
+    windowedStyle = static_cast<uint32_t>(GetWindowLongW(self, GWL_STYLE));
+    windowedMenu = GetMenu(self);
+    SetMenu(self, nullptr);
+    // Owned by the screen window, this window always stays in front of it.
+    SetWindowLongPtrW(self, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(screen->handle));
+    SetWindowLongW(self, GWL_STYLE, static_cast<LONG>((windowedStyle & ~WS_OVERLAPPEDWINDOW) | WS_POPUP));
+    const FCRect& area = screen->screenRect;
+    const FCRect place = fullScreenPictureRect(
+        displayMode, FCRect(0, 0, area.width(), area.height()), viewWidth, viewHeight, showsScaledPicture());
+    SetWindowPos(self, HWND_TOP, area.left + place.left, area.top + place.top, place.width(), place.height(),
+        SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    SetForegroundWindow(self);
 }
 
 void FCMainWindow::setClientSize(int32_t width, int32_t height)
@@ -352,6 +433,7 @@ int32_t FCMainWindow::onClose()
 
 FCLResult FCMainWindow::onDestroy(FCWParam wParam, FCLParam lParam)
 {
+    setFullScreen(false);
     // The status window closed for the game opens again while its window
     // is still there to reach it through.
     if (applicationFlags().imeControl() == 2) {
@@ -374,11 +456,26 @@ FCLResult FCMainWindow::onCommand(FCWParam wParam, FCLParam lParam)
         dialog.run(handle);
         return 0;
     }
+    if (command == kCommandFullScreen) {
+        setFullScreen(!fullScreen());
+        return 0;
+    }
     if (command == kCommandGameSize || (command >= 40010 && command <= 40021)) {
         applyWindowSize(command);
         return 0;
     }
     return FCWindow::onCommand(wParam, lParam);
+}
+
+// Alt+Enter in any of the game's windows reaches this window as the
+// keyboard's menu command for the Enter key.
+FCLResult FCMainWindow::onSysCommand(FCWParam wParam, FCLParam lParam)
+{
+    if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == VK_RETURN) {
+        setFullScreen(!fullScreen());
+        return 0;
+    }
+    return FCWindow::onSysCommand(wParam, lParam);
 }
 
 void FCMainWindow::takeSceneName()

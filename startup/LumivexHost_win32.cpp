@@ -22,6 +22,7 @@
 #include "startup/UxMachineRecord.h"
 #include "startup/UxMessageTable.h"
 #include "startup/UxOsVersion.h"
+#include "window/AltEnter.h"
 
 namespace {
 
@@ -181,8 +182,7 @@ void applyInputMethodMode(HWND window, int32_t mode)
         // IACE_CHILDREN reaches the children alone.
         ImmAssociateContextEx(window, nullptr, IACE_CHILDREN);
         ImmAssociateContext(window, nullptr);
-    }
-    else if (mode == 2) {
+    } else if (mode == 2) {
         if (HWND imeWindow = ImmGetDefaultIMEWnd(window))
             SendMessageW(imeWindow, WM_IME_CONTROL, IMC_CLOSESTATUSWINDOW, 0);
     }
@@ -201,6 +201,8 @@ int runMessageLoop()
 {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (forwardAltEnter(message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -236,6 +236,13 @@ WindowConfiguration readWindowConfiguration(IniKeyReader& ini)
     c.gameMonitor = ini.readInt("gameMonitor", -1, kSystem);
     c.restoreWindow = ini.readInt("restoreWindow", 1, kSystem);
     c.restoreIcon = ini.readInt("restoreIcon", 1, kSystem);
+    // Without a user folder the saved layouts live here too.
+    for (int32_t layout = 1; layout < WindowConfiguration::kLayouts; ++layout) {
+        FCString key("wincnf");
+        key.appendNumber(layout);
+        c.layouts[layout] = ini.readString(key.text(), "", kSystem);
+    }
+    c.defaultLayout = ini.readInt("defwin", 1, kSystem);
     return c;
 }
 

@@ -32,6 +32,10 @@ public:
     int32_t initialWidth() override;
     int32_t initialHeight() override;
     int32_t showCommand() override;
+    // Black around the picture.
+    FCLResult onEraseBkgnd(FCWParam wParam, FCLParam lParam) override;
+    // Alt+Enter here goes to the game window it shows.
+    FCLResult onSysCommand(FCWParam wParam, FCLParam lParam) override;
 
     // Covers the monitor as the record's full-screen use asks, changing its
     // resolution for modes 1 to 3 (a refused change leaves the resolution

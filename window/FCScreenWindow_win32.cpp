@@ -109,6 +109,26 @@ int32_t FCScreenWindow::showCommand()
     return SW_SHOWNORMAL;
 }
 
+FCLResult FCScreenWindow::onEraseBkgnd(FCWParam wParam, FCLParam)
+{
+    RECT client {};
+    GetClientRect(reinterpret_cast<HWND>(handle), &client);
+    FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    return 1;
+}
+
+FCLResult FCScreenWindow::onSysCommand(FCWParam wParam, FCLParam lParam)
+{
+    if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == VK_RETURN) {
+        if (HWND shown = GetWindow(reinterpret_cast<HWND>(handle), GW_ENABLEDPOPUP)) {
+            if (shown != reinterpret_cast<HWND>(handle))
+                PostMessageW(shown, WM_SYSCOMMAND, wParam, lParam);
+        }
+        return 0;
+    }
+    return FCWindow::onSysCommand(wParam, lParam);
+}
+
 bool FCScreenWindow::enterFullScreen(const FCDisplayMode& record, UxMonitorManager& monitors, int32_t monitor)
 {
     monitors.refresh(true);

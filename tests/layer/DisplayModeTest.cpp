@@ -482,4 +482,50 @@ TEST(DisplayMode, FullScreenPlans)
     }
 }
 
+// The picture's place in full screen: unscaled centred, the record's display
+// size, the aspect ratio kept either way round, or the whole screen; never
+// beyond the screen.
+TEST(DisplayMode, FullScreenPictureRectangles)
+{
+    struct Case {
+        uint32_t flags;
+        int32_t displayWidth, displayHeight, screenWidth, screenHeight;
+        bool scaled;
+        const char* rect;
+    };
+    const Case cases[] = {
+        { 0x2, 0, 0, 1920, 1080, false, "640,300,1280,780" },
+        { 0x2, 0, 0, 1920, 1080, true, "240,0,1680,1080" }, // pillar-boxed
+        { 0x2, 0, 0, 1280, 1024, true, "0,32,1280,992" }, // letter-boxed
+        { 0x0, 0, 0, 1920, 1080, true, "0,0,1920,1080" }, { 0x2, 800, 600, 1920, 1080, true, "560,240,1360,840" },
+        { 0x2, 0, 0, 320, 200, false, "0,0,320,200" }, // a picture larger than the screen
+    };
+    for (const Case& c : cases) {
+        FCDisplayMode r {};
+        r.flags = c.flags;
+        r.displayWidth = c.displayWidth;
+        r.displayHeight = c.displayHeight;
+        const FCRect got = fullScreenPictureRect(r, FCRect(0, 0, c.screenWidth, c.screenHeight), 640, 480, c.scaled);
+        EXPECT_EQ(str(got), c.rect) << c.screenWidth << "x" << c.screenHeight << " scaled " << c.scaled;
+    }
+}
+
+// The starting record: the saved layout defwin names when it is valid, else
+// the preset of that number.
+TEST(DisplayMode, StartingRecordFromSavedLayouts)
+{
+    const char* layouts[10] = {};
+    layouts[2] = "0x3020481,7,0,0,0,0,0,0";
+    layouts[3] = "0x20,7"; // not marked valid
+    EXPECT_EQ(chooseDisplayMode(layouts, 2).identifier, 7);
+    EXPECT_EQ(chooseDisplayMode(layouts, 2).flags, 0x3020481u);
+    FCDisplayMode preset3 {};
+    applyDisplayModePreset(preset3, 3);
+    EXPECT_EQ(chooseDisplayMode(layouts, 3).flags, preset3.flags);
+    FCDisplayMode preset1 {};
+    applyDisplayModePreset(preset1, 1);
+    for (int32_t layout : { 1, 0, 12, -1 })
+        EXPECT_EQ(chooseDisplayMode(layouts, layout).flags, preset1.flags) << layout;
+}
+
 } // namespace

@@ -221,8 +221,11 @@ TEST(StartupSettingsTest, WindowConfigurationFromIni)
 {
     TableIni ini({ { "system/screenWidth", "1024" }, { "system/fq", "60" }, { "system/fq3", "75" },
         { "system/refq2", "-5" }, { "system/refq", "1" }, { "system/gameMonitor", "2" }, { "system/restoreIcon", "0" },
-        { "setting/sx", "999" } });
+        { "setting/sx", "999" }, { "system/wincnf2", "0x1020481,1" }, { "system/defwin", "2" } });
     WindowConfiguration c = readWindowConfiguration(ini);
+    EXPECT_STREQ(c.layouts[2].text(), "0x1020481,1");
+    EXPECT_TRUE(c.layouts[1].isEmpty());
+    EXPECT_EQ(c.defaultLayout, 2);
     EXPECT_EQ(c.screenWidth, 1024);
     EXPECT_EQ(c.screenHeight, 0);
     EXPECT_EQ(c.frequency(1), 60);

@@ -440,7 +440,7 @@ TEST(Startup, TheRunningCopyTakesTheSceneFromTheClipboard)
 // dialog and end the game through the close path.
 TEST(Startup, MainWindowMenuAndItsCommands)
 {
-    const std::string sizes = "40009,40010,40011,40012";
+    const std::string sizes = "40003,0,40009,40010,40011,40012";
     const struct {
         const char* setting;
         std::string menus;
@@ -501,6 +501,91 @@ TEST(Startup, HalfSizePresetOnAWideGame)
     SendMessageW(running.top(), WM_COMMAND, 40001, 0);
     GameRun run = running.finish();
     EXPECT_TRUE(run.finished);
+}
+
+namespace {
+
+std::string rectText(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
+        + std::to_string(r.bottom);
+}
+
+} // namespace
+
+// Full screen on and off, by the menu command and by Alt+Enter in the view:
+// a screen window covers the monitor and owns the game window, which loses
+// its frame and menu and shows the picture at its own size, centred, or
+// scaled with its aspect ratio kept as the saved layout asks; off puts the
+// window back as it was, and the screen window goes.
+TEST(Startup, FullScreenOnAndOff)
+{
+    const LONG screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        const char* system;
+        RECT picture;
+    } cases[] = {
+        { "",
+            { (screenWidth - 800) / 2, (screenHeight - 600) / 2, (screenWidth + 800) / 2, (screenHeight + 600) / 2 } },
+        // Balance, keep the aspect ratio, scaled in a window and in full screen.
+        { "[system]\r\nwincnf2=0x3020482,1,0,0,0,0,0,0\r\ndefwin=2\r\n",
+            screenWidth * 600 <= screenHeight * 800
+                ? RECT { 0, (screenHeight - screenWidth * 600 / 800) / 2, screenWidth,
+                    (screenHeight - screenWidth * 600 / 800) / 2 + screenWidth * 600 / 800 }
+                : RECT { (screenWidth - screenHeight * 800 / 600) / 2, 0,
+                    (screenWidth - screenHeight * 800 / 600) / 2 + screenHeight * 800 / 600, screenHeight } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.system);
+        GameFolder game;
+        game.writeFile(L"Lumivex.ini", ini("", each.system, "waitForever"));
+        RunningGame running(game);
+        HWND top = running.top();
+        ASSERT_NE(top, nullptr) << running.describe();
+        ASSERT_TRUE(running.reached("wait 0")) << running.describe();
+        RECT windowed {};
+        GetWindowRect(top, &windowed);
+        for (int round = 0; round < 2; ++round) {
+            if (round == 0) {
+                SendMessageW(top, WM_COMMAND, 40003, 0);
+            } else {
+                // Alt+Enter where the keyboard is, the view, through its
+                // message loop; a repeat of the key changes nothing more.
+                HWND view = GetWindow(top, GW_CHILD);
+                PostMessageW(view, WM_SYSKEYDOWN, VK_RETURN, 0x20000001);
+                PostMessageW(view, WM_SYSKEYDOWN, VK_RETURN, 0x60000001);
+                for (int wait = 0; wait < 100 && !GetWindow(top, GW_OWNER); ++wait)
+                    Sleep(20);
+                Sleep(200);
+            }
+            HWND screen = GetWindow(top, GW_OWNER);
+            ASSERT_NE(screen, nullptr) << round;
+            wchar_t className[64] = {};
+            GetClassNameW(screen, className, 64);
+            EXPECT_STREQ(className, L"FCScreenWindow");
+            RECT covered {}, shown {};
+            GetWindowRect(screen, &covered);
+            EXPECT_EQ(rectText(covered), rectText(RECT { 0, 0, screenWidth, screenHeight }));
+            GetWindowRect(top, &shown);
+            EXPECT_EQ(rectText(shown), rectText(each.picture)) << round;
+            EXPECT_EQ(GetWindowLongW(top, GWL_STYLE) & WS_CAPTION, 0) << round;
+            EXPECT_EQ(GetMenu(top), nullptr);
+
+            SendMessageW(top, WM_COMMAND, 40003, 0);
+            EXPECT_EQ(GetWindow(top, GW_OWNER), nullptr);
+            EXPECT_FALSE(IsWindow(screen));
+            EXPECT_NE(GetWindowLongW(top, GWL_STYLE) & WS_CAPTION, 0);
+            EXPECT_NE(GetMenu(top), nullptr);
+            GetWindowRect(top, &shown);
+            EXPECT_EQ(rectText(shown), rectText(windowed)) << round;
+        }
+        // Closing in full screen leaves nothing behind.
+        SendMessageW(top, WM_COMMAND, 40003, 0);
+        SendMessageW(top, WM_COMMAND, 40001, 0);
+        GameRun run = running.finish();
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(FindWindowW(L"FCScreenWindow", nullptr), nullptr);
+    }
 }
 
 // Each input-method mode as the game's windows have it: 0 takes the context
