@@ -64,8 +64,9 @@ public:
     // without it the effect methods are unavailable.
     static bool effectLibraryAvailable();
     // The start-up probe: when the effect library is missing and noWarning
-    // is 0, warns the player, who may choose not to be warned again (then
-    // noWarning becomes 1). Returns whether the library is there.
+    // is 0, warns the player with the resource module's dialog (a message
+    // box when it has none); the player may choose not to be warned again
+    // (then noWarning becomes 1). Returns whether the library is there.
     static bool probeEffectLibrary(FCWindowHandle owner, int32_t& noWarning);
 
     // Tests: report shader model 2.0 whatever the device has; make every

@@ -11,6 +11,7 @@
 
 #include "foundation/UxMessageBox.h"
 #include "surface/FCVSurface24.h"
+#include "window/FCDialog.h"
 
 // Neither d3d9 nor d3dx9 is linked: the host must start on a system
 // without them, so both are loaded here and their entry points looked up.
@@ -81,6 +82,54 @@ void identity(D3DMATRIX& m)
 {
     std::memset(&m, 0, sizeof m);
     m._11 = m._22 = m._33 = m._44 = 1.0f;
+}
+
+// The warning shown when the effect library is missing: a template of the
+// language module with the text, a do-not-show-again box and OK.
+constexpr uint16_t kEffectLibraryWarningDialog = 930;
+constexpr int kWarningIcon = 933;
+constexpr int kDoNotWarnAgainBox = 932;
+
+class EffectLibraryWarning : public FCDialog {
+public:
+    explicit EffectLibraryWarning(FCWindowHandle owner)
+        : FCDialog(kEffectLibraryWarningDialog, owner)
+    {
+    }
+
+    intptr_t onMessage(uint32_t message, FCWParam wParam, FCLParam lParam) override
+    {
+        HWND dialog = reinterpret_cast<HWND>(window);
+        if (message == WM_INITDIALOG) {
+            SendDlgItemMessageW(
+                dialog, kWarningIcon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_WARNING)), 0);
+        } else if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED
+            && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+            // Read while the box still exists: the dialog ends right after.
+            doNotWarnAgain = IsDlgButtonChecked(dialog, kDoNotWarnAgainBox) == BST_CHECKED;
+        }
+        return FCDialog::onMessage(message, wParam, lParam);
+    }
+
+    bool doNotWarnAgain = false;
+};
+
+// The same warning as a Yes/No message box, for when there is no template.
+int askWithMessageBox(FCWindowHandle owner)
+{
+    // "D3DX9_40.DLL が見つかりません。Direct3D のエフェクトによる拡大は使えません。"
+    // "次回からこの警告を表示しないようにしますか？" (code page 932)
+    static const char text[]
+        = "\x44\x33\x44\x58\x39\x5F\x34\x30\x2E\x44\x4C\x4C\x20\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8"
+          "\x82\xDC\x82\xB9\x82\xF1\x81\x42\x44\x69\x72\x65\x63\x74\x33\x44\x20\x82\xCC\x83\x47\x83\x74"
+          "\x83\x46\x83\x4E\x83\x67\x82\xC9\x82\xE6\x82\xE9\x8A\x67\x91\xE5\x82\xCD\x8E\x67\x82\xA6\x82\xDC"
+          "\x82\xB9\x82\xF1\x81\x42"
+          "\n\n"
+          "\x8E\x9F\x89\xF1\x82\xA9\x82\xE7\x82\xB1\x82\xCC\x8C\x78\x8D\x90\x82\xF0\x95\x5C\x8E\xA6\x82\xB5"
+          "\x82\xC8\x82\xA2\x82\xE6\x82\xA4\x82\xC9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";
+    return UxMessageBox::show(owner, text, "Direct3D",
+        UxMessageBox::kYesNo | UxMessageBox::kIconExclamation | UxMessageBox::kTaskModal
+            | UxMessageBox::kSetForeground);
 }
 
 } // namespace
@@ -591,21 +640,15 @@ bool FCD3DPresenter::probeEffectLibrary(FCWindowHandle owner, int32_t& noWarning
     if (effectLibraryAvailable())
         return true;
     if (noWarning == 0) {
-        // "D3DX9_40.DLL が見つかりません。Direct3D のエフェクトによる拡大は使えません。"
-        // "次回からこの警告を表示しないようにしますか？" (code page 932)
-        static const char text[]
-            = "\x44\x33\x44\x58\x39\x5F\x34\x30\x2E\x44\x4C\x4C\x20\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8"
-              "\x82\xDC\x82\xB9\x82\xF1\x81\x42\x44\x69\x72\x65\x63\x74\x33\x44\x20\x82\xCC\x83\x47\x83\x74"
-              "\x83\x46\x83\x4E\x83\x67\x82\xC9\x82\xE6\x82\xE9\x8A\x67\x91\xE5\x82\xCD\x8E\x67\x82\xA6\x82\xDC"
-              "\x82\xB9\x82\xF1\x81\x42"
-              "\n\n"
-              "\x8E\x9F\x89\xF1\x82\xA9\x82\xE7\x82\xB1\x82\xCC\x8C\x78\x8D\x90\x82\xF0\x95\x5C\x8E\xA6\x82\xB5"
-              "\x82\xC8\x82\xA2\x82\xE6\x82\xA4\x82\xC9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";
-        const int answer = UxMessageBox::show(owner, text, "Direct3D",
-            UxMessageBox::kYesNo | UxMessageBox::kIconExclamation | UxMessageBox::kTaskModal
-                | UxMessageBox::kSetForeground);
-        if (answer == UxMessageBox::kIdYes)
+        EffectLibraryWarning warning(owner);
+        const intptr_t answer = warning.run();
+        if (answer == -1) {
+            // No template (no language module): the player is still warned.
+            if (askWithMessageBox(owner) == UxMessageBox::kIdYes)
+                noWarning = 1;
+        } else if (warning.doNotWarnAgain) {
             noWarning = 1;
+        }
     }
     return false;
 }

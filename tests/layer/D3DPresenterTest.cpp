@@ -14,6 +14,7 @@
 #include "layer/FCD3DPresenter.h"
 #include "surface/FCVSurface24.h"
 #include "surface/Resample.h"
+#include "window/FCResourceModule.h"
 
 // The Direct3D presenter under Wine's wined3d on the virtual display: what
 // each path draws is read back from the device and compared with the same
@@ -384,44 +385,123 @@ TEST_F(PresenterTest, StretchScalesOnTheDevice)
     EXPECT_FALSE(presenter.stretch(picture, FCRect(0, 0, 40, 30), destination, FCRect(150, 100, 230, 160)));
 }
 
-struct Box {
-    int shown = 0;
-    int answer = UxMessageBox::kIdNo;
+// The player at the effect-library warning, for the object's lifetime:
+// records what was shown, ticks the do-not-show-again box when told to and
+// presses OK; answers a message box with Yes.
+struct Player {
+    Player() { UxMessageBox::intercept(&Player::answer, this, &previous, &previousContext); }
+    ~Player() { UxMessageBox::intercept(previous, previousContext); }
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    void reset(bool tickTheBox)
+    {
+        tick = tickTheBox;
+        dialogs = boxes = dialogTemplate = 0;
+        caption.clear();
+        boxText.clear();
+    }
+
+    static int answer(const UxMessageBox::Request& request, void* context)
+    {
+        auto* self = static_cast<Player*>(context);
+        self->caption = request.caption;
+        if (request.dialogTemplate == 0) {
+            ++self->boxes;
+            EXPECT_EQ(request.style & 0xF, unsigned(UxMessageBox::kYesNo));
+            return UxMessageBox::kIdYes;
+        }
+        ++self->dialogs;
+        self->dialogTemplate = request.dialogTemplate;
+        HWND dialog = reinterpret_cast<HWND>(request.owner);
+        wchar_t text[128] = {};
+        GetDlgItemTextW(dialog, 932, text, 128);
+        self->boxText = text;
+        if (self->tick)
+            CheckDlgButton(dialog, 932, BST_CHECKED);
+        return IDOK;
+    }
+    bool tick = false;
+    int dialogs = 0;
+    int boxes = 0;
+    int dialogTemplate = 0;
     std::string caption;
+    std::wstring boxText;
+    UxMessageBox::Interceptor previous = nullptr;
+    void* previousContext = nullptr;
 };
 
-int answerBox(const UxMessageBox::Request& request, void* context)
+// A language module from beside the test program, as start-up loads it.
+HMODULE languageModule(const wchar_t* name)
 {
-    auto* box = static_cast<Box*>(context);
-    ++box->shown;
-    box->caption = request.caption;
-    EXPECT_EQ(request.style & 0xF, unsigned(UxMessageBox::kYesNo));
-    return box->answer;
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    return LoadLibraryW((folder + name).c_str());
 }
 
 TEST_F(PresenterTest, EffectLibraryProbeWarnsUntilToldNotTo)
 {
-    UxMessageBox::Interceptor previous = nullptr;
-    void* previousContext = nullptr;
-    Box box;
-    UxMessageBox::intercept(answerBox, &box, &previous, &previousContext);
+    Player player;
+    HINSTANCE__* previousModule = FCResourceModule::get();
+
     // Wine has the library: no warning.
     int32_t noWarning = 0;
     EXPECT_TRUE(FCD3DPresenter::probeEffectLibrary(nullptr, noWarning));
-    EXPECT_EQ(box.shown, 0);
+    EXPECT_EQ(player.dialogs + player.boxes, 0);
 
     FCD3DPresenter::forceNoEffectLibrary(true);
     EXPECT_FALSE(FCD3DPresenter::effectLibraryAvailable());
+    const struct {
+        const wchar_t* module;
+        const wchar_t* boxText;
+    } languages[] = {
+        { L"lang_jp.dll", L"次回からこの警告を表示しない" },
+        { L"lang_en.dll", L"Do not show this warning again" },
+    };
+    const struct {
+        bool tick;
+        int32_t noWarningBefore;
+        int dialogs;
+        int32_t noWarningAfter;
+    } cases[] = {
+        { true, 0, 1, 1 },
+        { false, 0, 1, 0 },
+        { true, 1, 0, 1 },
+    };
+    for (const auto& language : languages) {
+        HMODULE module = languageModule(language.module);
+        ASSERT_NE(module, nullptr);
+        FCResourceModule::set(module);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(
+                ::testing::Message() << language.boxText << " tick " << c.tick << " before " << c.noWarningBefore);
+            player.reset(c.tick);
+            noWarning = c.noWarningBefore;
+            EXPECT_FALSE(FCD3DPresenter::probeEffectLibrary(nullptr, noWarning));
+            EXPECT_EQ(noWarning, c.noWarningAfter);
+            EXPECT_EQ(player.dialogs, c.dialogs);
+            EXPECT_EQ(player.boxes, 0);
+            if (c.dialogs) {
+                EXPECT_EQ(player.dialogTemplate, 930);
+                EXPECT_EQ(player.caption, "Direct3D");
+                EXPECT_EQ(player.boxText, language.boxText);
+            }
+        }
+        FCResourceModule::set(previousModule);
+        FreeLibrary(module);
+    }
+
+    // Without a language module's template the message box still warns;
+    // Yes stops the warnings.
+    player.reset(false);
+    noWarning = 0;
     EXPECT_FALSE(FCD3DPresenter::probeEffectLibrary(nullptr, noWarning));
-    EXPECT_EQ(box.shown, 1);
-    EXPECT_EQ(noWarning, 0);
-    box.answer = UxMessageBox::kIdYes;
-    EXPECT_FALSE(FCD3DPresenter::probeEffectLibrary(nullptr, noWarning));
-    EXPECT_EQ(box.shown, 2);
+    EXPECT_EQ(player.dialogs, 0);
+    EXPECT_EQ(player.boxes, 1);
+    EXPECT_EQ(player.caption, "Direct3D");
     EXPECT_EQ(noWarning, 1);
-    EXPECT_FALSE(FCD3DPresenter::probeEffectLibrary(nullptr, noWarning));
-    EXPECT_EQ(box.shown, 2);
-    UxMessageBox::intercept(previous, previousContext);
 }
 
 } // namespace
