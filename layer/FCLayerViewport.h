@@ -110,8 +110,12 @@ public:
     int32_t createAndShow(int32_t command) override;
     void onFinished(int32_t value) override;
 
-    // The window factory of window requests of kind 14.
+    // The window factory of window requests of kind 14. A game display mode
+    // that scales in a window is applied to each viewport it makes, its
+    // presentation window filling the parent's client area.
     static FCVWin* make(const FCWindowRequest& request, FCOasys& manager);
+    // The game's display mode (the game window sets it at start-up).
+    static void setGameDisplayMode(const FCDisplayMode& record);
 
     // --- Layer operations (each under the viewport lock) ---
     // The layer made, or null for a bad number or an image that cannot be

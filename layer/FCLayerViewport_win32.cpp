@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/FCSync.h"
+#include "layer/DisplayMode.h"
 #include "layer/FCPopupViewport.h"
 #include "layer/LayerCompositing.h"
 #include "layer/LayerEffects.h"
@@ -886,6 +888,19 @@ void FCLayerViewport::onFinished(int32_t value)
         postMessage(WM_LBUTTONDOWN, static_cast<FCWParam>(-1), value & 0xFFFF);
 }
 
+namespace {
+
+FCCriticalSection g_gameModeLock;
+FCDisplayMode g_gameMode {};
+
+} // namespace
+
+void FCLayerViewport::setGameDisplayMode(const FCDisplayMode& record)
+{
+    FCLock lock(&g_gameModeLock);
+    g_gameMode = record;
+}
+
 FCVWin* FCLayerViewport::make(const FCWindowRequest& request, FCOasys& manager)
 {
     const int32_t width = request.right - request.left, height = request.bottom - request.top;
@@ -897,6 +912,19 @@ FCVWin* FCLayerViewport::make(const FCWindowRequest& request, FCOasys& manager)
         || !viewport->createAndShow(request.values[0] ? static_cast<int32_t>(request.values[0]) : SW_SHOW)) {
         delete viewport;
         return nullptr;
+    }
+    FCDisplayMode mode {};
+    {
+        FCLock lock(&g_gameModeLock);
+        mode = g_gameMode;
+    }
+    if ((mode.flags & FCDisplayMode::kScaleInWindow) && parentWindow
+        && viewport->applyDisplayMode(parentWindow, 0, mode) != kResizeNone && viewport->presentationWindow) {
+        RECT client {};
+        GetClientRect(reinterpret_cast<HWND>(parentWindow), &client);
+        if (client.right > 0 && client.bottom > 0)
+            SetWindowPos(reinterpret_cast<HWND>(viewport->presentationWindow->handle), nullptr, 0, 0, client.right,
+                client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return viewport;
 }

@@ -13,6 +13,7 @@
 #include "foundation/TextCodePage.h"
 #include "layer/DisplayMode.h"
 #include "layer/FCD3DPresenter.h"
+#include "layer/FCLayerViewport.h"
 #include "layer/FCProxyLayerViewport.h"
 #include "scenario/FCOasys.h"
 #include "startup/FCIniFile.h"
@@ -161,6 +162,7 @@ void FCMainWindow::applyViewSettings()
     for (int32_t layout = 1; layout < WindowConfiguration::kLayouts; ++layout)
         layouts[layout] = windowConfiguration.layouts[layout].text();
     displayMode = chooseDisplayMode(layouts, windowConfiguration.defaultLayout);
+    FCLayerViewport::setGameDisplayMode(displayMode);
     if (applicationFlags().developerSizes())
         windowOptions |= kDeveloperSizes;
     if (settings.winConfig >= 1)
@@ -302,6 +304,9 @@ void FCMainWindow::setFullScreen(bool on)
         displayMode, FCRect(0, 0, area.width(), area.height()), viewWidth, viewHeight, showsScaledPicture());
     SetWindowPos(self, HWND_TOP, area.left + place.left, area.top + place.top, place.width(), place.height(),
         SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    // Said outright as well: Wine does not always restack an owner below
+    // the window it comes to own.
+    SetWindowPos(reinterpret_cast<HWND>(screen->handle), self, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetForegroundWindow(self);
 }
 

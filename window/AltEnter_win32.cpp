@@ -13,5 +13,9 @@ bool forwardAltEnter(const MSG& message)
     if (!top)
         return false;
     PostMessageW(top, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);
+    // The default handling still sees the key (not translated, so no
+    // character follows): otherwise releasing Alt would look like Alt
+    // pressed alone and open the menu.
+    DefWindowProcW(message.hwnd, message.message, message.wParam, message.lParam);
     return true;
 }

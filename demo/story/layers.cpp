@@ -6,7 +6,6 @@
 // of the picture.
 #include <windows.h>
 
-#include "layer/DisplayMode.h"
 #include "layer/FCLayerViewport.h"
 #include "layer/UxSpriteManager.h"
 #include "surface/FCVSurface.h"
@@ -166,21 +165,6 @@ LUMIVEX_SCENARIO_ENTRY(picture)
     auto* viewport = static_cast<FCLayerViewport*>(scenario->manager->requestWindow(request));
     if (!viewport)
         return;
-    // The display mode of "[demo] display" in Lumivex.ini: the picture then
-    // follows the game window's size (its window-size menu) scaled.
-    char line[128] = {};
-    GetPrivateProfileStringA("demo", "display", "", line, sizeof line, ".\\Lumivex.ini");
-    FCDisplayMode mode {};
-    if (parseDisplayModeLine(line, mode) && viewport->applyDisplayMode(viewport->parent.handle, 0, mode)) {
-        // The game window's size again (one pixel wider first), so that the
-        // new presentation window takes it whatever size was chosen before.
-        HWND top = GetAncestor(reinterpret_cast<HWND>(viewport->parent.handle), GA_ROOT);
-        RECT frame {};
-        GetWindowRect(top, &frame);
-        const UINT keep = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-        SetWindowPos(top, nullptr, 0, 0, frame.right - frame.left + 1, frame.bottom - frame.top, keep);
-        SetWindowPos(top, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, keep);
-    }
     FCLayerSurface* sky = viewport->createLayer(
         kSky, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, -2, 16, -1, kTwentyFour);
     // The character stands centred, its feet on the bottom edge.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/TextCodePage.h"
+#include "layer/FCProxyLayerViewport.h"
 #include "startup/UxMessageTable.h"
 #include "startup/UxOsVersion.h"
 #include "support/GameFolder.h"
@@ -505,6 +506,25 @@ TEST(Startup, HalfSizePresetOnAWideGame)
 
 namespace {
 
+BOOL CALLBACK findPresentation(HWND child, LPARAM out)
+{
+    if (!FCProxyLayerViewport::isPresentationWindow(reinterpret_cast<FCWindowHandle>(child)))
+        return TRUE;
+    *reinterpret_cast<HWND*>(out) = child;
+    return FALSE;
+}
+
+// The client size of the presentation window below a window, or "none".
+std::string presentationSize(HWND top)
+{
+    HWND found = nullptr;
+    EnumChildWindows(top, findPresentation, reinterpret_cast<LPARAM>(&found));
+    RECT client {};
+    if (!found || !GetClientRect(found, &client))
+        return "none";
+    return std::to_string(client.right) + "x" + std::to_string(client.bottom);
+}
+
 std::string rectText(const RECT& r)
 {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
@@ -523,12 +543,15 @@ TEST(Startup, FullScreenOnAndOff)
     const LONG screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     const struct {
         const char* system;
+        const char* entry;
         RECT picture;
     } cases[] = {
-        { "",
+        { "", "waitForever",
             { (screenWidth - 800) / 2, (screenHeight - 600) / 2, (screenWidth + 800) / 2, (screenHeight + 600) / 2 } },
-        // Balance, keep the aspect ratio, scaled in a window and in full screen.
-        { "[system]\r\nwincnf2=0x3020482,1,0,0,0,0,0,0\r\ndefwin=2\r\n",
+        // Balance, keep the aspect ratio, scaled in a window and in full
+        // screen: the scenario's layer viewport gets it, its presentation
+        // window filling the game window.
+        { "[system]\r\nwincnf2=0x3020482,1,0,0,0,0,0,0\r\ndefwin=2\r\n", "viewportWaitForever",
             screenWidth * 600 <= screenHeight * 800
                 ? RECT { 0, (screenHeight - screenWidth * 600 / 800) / 2, screenWidth,
                     (screenHeight - screenWidth * 600 / 800) / 2 + screenWidth * 600 / 800 }
@@ -538,13 +561,15 @@ TEST(Startup, FullScreenOnAndOff)
     for (const auto& each : cases) {
         SCOPED_TRACE(each.system);
         GameFolder game;
-        game.writeFile(L"Lumivex.ini", ini("", each.system, "waitForever"));
+        game.writeFile(L"Lumivex.ini", ini("", each.system, each.entry));
         RunningGame running(game);
         HWND top = running.top();
         ASSERT_NE(top, nullptr) << running.describe();
         ASSERT_TRUE(running.reached("wait 0")) << running.describe();
         RECT windowed {};
         GetWindowRect(top, &windowed);
+        const bool scaled = std::string(each.entry) == "viewportWaitForever";
+        EXPECT_EQ(presentationSize(top), scaled ? "800x600" : "none");
         for (int round = 0; round < 2; ++round) {
             if (round == 0) {
                 SendMessageW(top, WM_COMMAND, 40003, 0);
@@ -570,6 +595,12 @@ TEST(Startup, FullScreenOnAndOff)
             EXPECT_EQ(rectText(shown), rectText(each.picture)) << round;
             EXPECT_EQ(GetWindowLongW(top, GWL_STYLE) & WS_CAPTION, 0) << round;
             EXPECT_EQ(GetMenu(top), nullptr);
+            if (scaled) {
+                Sleep(200); // the presentation window follows without waiting
+                EXPECT_EQ(presentationSize(top),
+                    std::to_string(each.picture.right - each.picture.left) + "x"
+                        + std::to_string(each.picture.bottom - each.picture.top));
+            }
 
             SendMessageW(top, WM_COMMAND, 40003, 0);
             EXPECT_EQ(GetWindow(top, GW_OWNER), nullptr);

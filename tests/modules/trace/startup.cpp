@@ -184,6 +184,20 @@ LUMIVEX_SCENARIO_ENTRY(waitForever)
     scenario->nextEntry = "";
 }
 
+// A layer viewport of the game's size, then waits until the game is closed.
+LUMIVEX_SCENARIO_ENTRY(viewportWaitForever)
+{
+    FCWindowRequest request = {};
+    request.kind = 14;
+    request.right = 800;
+    request.bottom = 600;
+    request.name = "picture";
+    FCVWin* viewport = scenario->manager->requestWindow(request);
+    trace(viewport ? "wait 0" : "no viewport");
+    scenario->manager->waitInput(-1, 1, 0);
+    scenario->nextEntry = "";
+}
+
 // The developer monitor's other end: registers with known values, a wait,
 // then what the monitor wrote.
 LUMIVEX_SCENARIO_ENTRY(monitorTarget)
