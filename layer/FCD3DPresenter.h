@@ -74,6 +74,8 @@ public:
     static void forceShaderModel2(bool force);
     static void forceDeviceFailure(bool force);
     static void forceNoEffectLibrary(bool force);
+    // Tests: the next `presents` presents find the device lost.
+    static void forceLostDevice(int32_t presents);
     // Tests: the references held on the Direct3D object (1 when no device,
     // texture or effect of this presenter is alive), 0 without it.
     uint32_t direct3DReferences();

@@ -20,6 +20,7 @@ namespace {
 
 std::atomic<bool> forcedShaderModel2 { false };
 std::atomic<bool> forcedDeviceFailure { false };
+std::atomic<int32_t> forcedLostPresents { 0 };
 std::atomic<bool> forcedNoEffectLibrary { false };
 
 using Direct3DCreate9Function = IDirect3D9*(WINAPI*)(UINT);
@@ -557,6 +558,10 @@ bool FCD3DPresenter::present(const FCVSurface24& picture, const FCRect& dirty)
         return false;
     // A lost device (another program took the screen, the display mode
     // changed) fails the present; the viewport then degrades.
+    if (forcedLostPresents.load() > 0) {
+        --forcedLostPresents;
+        return false;
+    }
     if (FAILED(s.device->TestCooperativeLevel()) || !upload(s, picture, dirty))
         return false;
     if (FAILED(s.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0))
@@ -661,6 +666,11 @@ void FCD3DPresenter::forceShaderModel2(bool force)
 void FCD3DPresenter::forceDeviceFailure(bool force)
 {
     forcedDeviceFailure = force;
+}
+
+void FCD3DPresenter::forceLostDevice(int32_t presents)
+{
+    forcedLostPresents = presents;
 }
 
 void FCD3DPresenter::forceNoEffectLibrary(bool force)

@@ -390,6 +390,26 @@ TEST(PresentationWindow, ScalingBitClearShowsUnscaledAndDirect3DFallsBack)
     stage.deleteViewport();
 }
 
+// A device lost while presenting: the effect gives way to the texture
+// filter, which, lost in its turn, gives way to the unscaled picture.
+TEST(PresentationWindow, ALostDeviceDegradesStepByStep)
+{
+    Stage stage;
+    FCLayerViewport& viewport = *stage.viewport;
+    ASSERT_NE(showPicture(viewport, 3), nullptr);
+    const FCWindowHandle parent = reinterpret_cast<FCWindowHandle>(stage.parent);
+    ASSERT_EQ(viewport.applyDisplayMode(parent, 0, windowRecord(FCDisplayMode::kDirect3D, 0x0204)), 0x42u);
+    for (const uint32_t after : { 0x20u, 0u }) {
+        FCD3DPresenter::forceLostDevice(1);
+        InvalidateRect(stage.presentation(), nullptr, FALSE);
+        stage.settle();
+        EXPECT_EQ(viewport.resizeMethod, after);
+    }
+    FCD3DPresenter::forceLostDevice(0);
+    stage.close();
+    stage.deleteViewport();
+}
+
 TEST(PresentationWindow, ModeChangesDuringAnUpdateStormAndClosingAtRandomMoments)
 {
     std::mt19937 random(17);
