@@ -133,6 +133,30 @@ void UxWmvWindow::stop()
     closeGraph();
 }
 
+namespace {
+
+// Whether the filter's input pin is connected to anything.
+bool rendererConnected(IBaseFilter* filter)
+{
+    IEnumPins* pins = nullptr;
+    if (FAILED(filter->EnumPins(&pins)) || !pins)
+        return false;
+    bool connected = false;
+    IPin* pin = nullptr;
+    while (!connected && pins->Next(1, &pin, nullptr) == S_OK) {
+        IPin* other = nullptr;
+        if (SUCCEEDED(pin->ConnectedTo(&other)) && other) {
+            connected = true;
+            other->Release();
+        }
+        pin->Release();
+    }
+    pins->Release();
+    return connected;
+}
+
+} // namespace
+
 bool UxWmvWindow::openAndRun(const char* fileName)
 {
     wchar_t wideName[520];
@@ -152,7 +176,22 @@ bool UxWmvWindow::openAndRun(const char* fileName)
     // The graph exists from here: a failure must release it.
     state = kStopped;
 
+    // The plain video renderer, which draws with GDI into its window, goes
+    // in first so that the graph takes it over a renderer that needs
+    // Direct3D surfaces: where a display cannot make those, such a renderer
+    // shows nothing at all.
+    IBaseFilter* renderer = nullptr;
+    if (FAILED(CoCreateInstance(
+            CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&renderer)))
+        || FAILED(graph->AddFilter(renderer, L"Video Renderer")))
+        release(renderer);
+
     hr = graph->RenderFile(wideName, nullptr);
+    // A file without video leaves it unconnected: it must not make the
+    // graph look as if it had a picture.
+    if (renderer && !rendererConnected(renderer))
+        graph->RemoveFilter(renderer);
+    release(renderer);
     if (FAILED(hr)) {
         const char* text = "原因不明なエラーが発生しました。";
         error = kErrorOther;
