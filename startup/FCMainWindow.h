@@ -22,7 +22,9 @@ public:
     // A second instance's scene-jump request.
     static constexpr uint32_t kMessageSecondInstance = 0x8006;
     // Window options.
-    enum WindowOption : uint32_t { kDeveloperSizes = 1, kWindowConfiguration = 4 };
+    // kReductionBanned (the game maker's, set from a scenario module through
+    // lumivexMainWindow()) withdraws the half and quarter sizes.
+    enum WindowOption : uint32_t { kDeveloperSizes = 1, kReductionBanned = 2, kWindowConfiguration = 4 };
     // The menu resource of the language modules.
     static constexpr uint32_t kMenuResource = 100;
     // The information dialog of the language modules.
@@ -78,6 +80,7 @@ public:
     FCLResult onDestroy(FCWParam wParam, FCLParam lParam) override;
     FCLResult onCommand(FCWParam wParam, FCLParam lParam) override;
     FCLResult onSysCommand(FCWParam wParam, FCLParam lParam) override;
+    FCLResult onInitMenuPopup(FCWParam wParam, FCLParam lParam) override;
     // The view fills the client area, and a scaled presentation of the
     // picture in it fills the view.
     FCLResult onSize(FCWParam wParam, FCLParam lParam) override;

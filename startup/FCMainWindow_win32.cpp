@@ -222,6 +222,8 @@ FCLResult FCMainWindow::onSize(FCWParam wParam, FCLParam lParam)
 
 void FCMainWindow::applyWindowSize(uint32_t command)
 {
+    if ((windowOptions & kReductionBanned) && (command == 40011 || command == 40012))
+        return;
     setFullScreen(false);
     int32_t width = 0, height = 0;
     if (windowSizePreset(command, viewWidth, viewHeight, width, height)) {
@@ -470,6 +472,18 @@ FCLResult FCMainWindow::onCommand(FCWParam wParam, FCLParam lParam)
         return 0;
     }
     return FCWindow::onCommand(wParam, lParam);
+}
+
+// The half and quarter sizes leave the menu once reduction is banned (the
+// option may be set while the game runs).
+FCLResult FCMainWindow::onInitMenuPopup(FCWParam wParam, FCLParam lParam)
+{
+    if (windowOptions & kReductionBanned) {
+        HMENU menu = reinterpret_cast<HMENU>(wParam);
+        DeleteMenu(menu, 40011, MF_BYCOMMAND);
+        DeleteMenu(menu, 40012, MF_BYCOMMAND);
+    }
+    return FCWindow::onInitMenuPopup(wParam, lParam);
 }
 
 // Alt+Enter in any of the game's windows reaches this window as the

@@ -482,6 +482,19 @@ TEST(Startup, MainWindowMenuAndItsCommands)
     EXPECT_NE(run.messages.find("\t200\n"), std::string::npos) << run.messages;
 }
 
+// Once the game bans reduction, the half and quarter sizes leave the View
+// menu when it opens, and their commands change nothing.
+TEST(Startup, BannedReductionWithdrawsTheSmallerSizes)
+{
+    GameFolder game;
+    game.writeFile(L"Lumivex.ini", ini("", "", "banReduction"));
+    GameRun run = game.run(RunOptions());
+    ASSERT_TRUE(run.finished);
+    auto seen = facts(run.trace);
+    EXPECT_EQ(seen["view"], "40003,0,40009,40010,");
+    EXPECT_EQ(seen["client"], "800x600");
+}
+
 // The half-size preset on a 1280 x 720 game, and the view following the
 // window's client area.
 TEST(Startup, HalfSizePresetOnAWideGame)

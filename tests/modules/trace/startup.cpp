@@ -184,6 +184,28 @@ LUMIVEX_SCENARIO_ENTRY(waitForever)
     scenario->nextEntry = "";
 }
 
+// The game maker bans reduction; then the View menu as it opens, and the
+// client size after the half-size command.
+LUMIVEX_SCENARIO_ENTRY(banReduction)
+{
+    FCMainWindow* window = lumivexMainWindow();
+    if (!window)
+        return;
+    window->windowOptions |= FCMainWindow::kReductionBanned;
+    HWND top = reinterpret_cast<HWND>(window->handle);
+    HMENU view = GetSubMenu(GetMenu(top), 1);
+    SendMessageW(top, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 1);
+    std::string ids;
+    for (int i = 0; i < GetMenuItemCount(view); ++i)
+        ids += std::to_string(static_cast<int>(GetMenuItemID(view, i))) + ",";
+    traceLine("view", ids);
+    SendMessageW(top, WM_COMMAND, 40011, 0);
+    RECT client {};
+    GetClientRect(top, &client);
+    traceLine("client", std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    scenario->nextEntry = "";
+}
+
 // A layer viewport of the game's size, then waits until the game is closed.
 LUMIVEX_SCENARIO_ENTRY(viewportWaitForever)
 {
