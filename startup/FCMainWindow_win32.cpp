@@ -306,9 +306,6 @@ void FCMainWindow::setFullScreen(bool on)
         displayMode, FCRect(0, 0, area.width(), area.height()), viewWidth, viewHeight, showsScaledPicture());
     SetWindowPos(self, HWND_TOP, area.left + place.left, area.top + place.top, place.width(), place.height(),
         SWP_FRAMECHANGED | SWP_SHOWWINDOW);
-    // Said outright as well: Wine does not always restack an owner below
-    // the window it comes to own.
-    SetWindowPos(reinterpret_cast<HWND>(screen->handle), self, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetForegroundWindow(self);
 }
 
