@@ -55,8 +55,8 @@ bool chunksFit(const uint8_t* data, size_t size)
 {
     size_t at = 8;
     while (size - at >= 8) {
-        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16
-            | uint32_t(data[at + 2]) << 8 | data[at + 3];
+        const uint32_t length
+            = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
         if (length > size - at - 8 || size - at - 8 - length < 4)
             return false;
         if (std::memcmp(data + at + 4, "IEND", 4) == 0)

@@ -8,10 +8,10 @@
 
 #include "layer/FCLayerViewport.h"
 #include "layer/UxSpriteManager.h"
-#include "surface/FCVSurface.h"
 #include "scenario/FCOasys.h"
 #include "scenario/FCScenario.h"
 #include "scenario/FCWindowRequest.h"
+#include "surface/FCVSurface.h"
 
 namespace {
 
