@@ -23,6 +23,7 @@
 #include "image/UxCompressLzssOrg.h"
 #include "image/UxDeltaDecoder.h"
 #include "image/UxMcgReader.h"
+#include "support/JpegWriter.h"
 #include "surface/FCDib.h"
 
 // DLT frames of a 1280 x 720 animation beside a memcpy of the bytes they
@@ -156,28 +157,8 @@ const Files& files()
     png_image_write_to_memory(&image, f->png.data(), &pngSize, 0, rgb.data(), 0, nullptr);
     f->png.resize(pngSize);
 
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = &rgb[size_t(cinfo.next_scanline) * kWidth * 3];
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    f->jpeg.assign(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
+    f->jpeg = writeJpeg(
+        kWidth, kHeight, 3, [&](size_t i, uint32_t y) { return rgb[size_t(y) * kWidth * 3 + i]; }, 90);
 
     McgWriter::KeyedOptions options;
     options.key = 0x5EED;

@@ -207,27 +207,6 @@ private:
 
 std::vector<std::pair<WPARAM, LPARAM>> InputWindows::dropTargetHeard;
 
-// Starts a program of the X server's side (Wine runs it as a Unix process)
-// and waits for it.
-bool runUnixProgram(const std::wstring& commandLine)
-{
-    STARTUPINFOW startup {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process {};
-    std::wstring line = commandLine;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
-std::wstring xdotool(const std::wstring& arguments)
-{
-    return L"Z:\\usr\\bin\\xdotool " + arguments;
-}
-
 std::wstring at(POINT point)
 {
     return std::to_wstring(point.x) + L" " + std::to_wstring(point.y);

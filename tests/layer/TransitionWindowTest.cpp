@@ -218,19 +218,6 @@ public:
     int cells = 0;
 };
 
-// Runs a Linux program from under Wine; false when it could not start.
-bool runUnixProgram(const std::wstring& commandLine)
-{
-    STARTUPINFOW startup {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process {};
-    std::wstring line = commandLine;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
 } // namespace
 
 // A right click given through the X server while cells of 4 pixels are
@@ -243,8 +230,8 @@ TEST(TransitionWindow, ARealRightClickStopsAReveal)
     ClientToScreen(picture.window, &centre);
     GetAsyncKeyState(VK_RBUTTON); // forget a press from before
     SlowScreen screen(picture.window);
-    ASSERT_TRUE(runUnixProgram(L"Z:\\usr\\bin\\xdotool mousemove " + std::to_wstring(centre.x) + L" "
-        + std::to_wstring(centre.y) + L" click 3"));
+    ASSERT_TRUE(runUnixProgram(
+        xdotool(L"mousemove " + std::to_wstring(centre.x) + L" " + std::to_wstring(centre.y) + L" click 3"), false));
     FCRandom random;
     runScreenTransition(screen, area, 43, random);
     EXPECT_LT(screen.cells, 960);

@@ -7,9 +7,10 @@
 #include <vector>
 
 // A small JPEG for the image tests, written through libjpeg: grey (1
-// component) or RGB (3); sample i of row y is sample(i, y).
+// component) or RGB (3); sample i of row y is sample(i, y). A quality of 0
+// keeps libjpeg's default.
 template <typename Sample>
-std::vector<uint8_t> writeJpeg(uint32_t width, uint32_t height, int components, Sample sample)
+std::vector<uint8_t> writeJpeg(uint32_t width, uint32_t height, int components, Sample sample, int quality = 0)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
@@ -23,6 +24,8 @@ std::vector<uint8_t> writeJpeg(uint32_t width, uint32_t height, int components, 
     cinfo.input_components = components;
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
+    if (quality > 0)
+        jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uint8_t> row(size_t(width) * size_t(components));
     while (cinfo.next_scanline < height) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 // Runs the messages waiting for this thread's windows.
 inline void pumpMessages()
@@ -14,6 +15,30 @@ inline void pumpMessages()
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+}
+
+// Starts a program of the X server's side (Wine runs it as a Unix process),
+// waiting up to 10 s for it to end unless told not to; false when it could
+// not start.
+inline bool runUnixProgram(const std::wstring& commandLine, bool wait = true)
+{
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process {};
+    std::wstring line = commandLine;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    if (wait)
+        WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+// xdotool's command line with these arguments.
+inline std::wstring xdotool(const std::wstring& arguments)
+{
+    return L"Z:\\usr\\bin\\xdotool " + arguments;
 }
 
 // The slot number of a virtual function, counted as scenario modules count
