@@ -111,6 +111,85 @@ int32_t loadDlt(FCFile& file, Target& target)
     return 1;
 }
 
+uint32_t read32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// An uncompressed 24- or 32-bit BMP with its header, table and rows where
+// they belong, read from the file straight into the target's pixels: the
+// picture that loadDib makes of loadDibFile's DIB, without the DIB and its
+// second pass over the pixels. -1 for every other file, and for a target
+// whose loadDib must be called: those go the DIB's way, which gives the
+// same answers for the forms taken here.
+int32_t loadPlainBmp(FCFile& file, Target& target)
+{
+    const int64_t start = file.position();
+    const int64_t available = file.size() - start;
+    uint8_t h[54];
+    if (start < 0 || available < 54 || available > kMaxPixelBytes || file.read(h, sizeof h) != sizeof h) {
+        file.seek(FCFile::kFromStart, start);
+        return -1;
+    }
+    const uint32_t pixelOffset = read32(h + 10), infoSize = read32(h + 14), compression = read32(h + 30);
+    const uint32_t coloursUsed = read32(h + 46);
+    const int32_t width = static_cast<int32_t>(read32(h + 18)), height = static_cast<int32_t>(read32(h + 22));
+    const uint16_t planes = static_cast<uint16_t>(h[26] | h[27] << 8);
+    const uint16_t bitCount = static_cast<uint16_t>(h[28] | h[29] << 8);
+    const int64_t rows = std::llabs(int64_t(height));
+    const int64_t stride = (int64_t(bitCount) / 8 * width + 3) & ~int64_t(3);
+    // The DIB reader takes the header and table from the bytes before the
+    // rows, up to 64 KiB of them; a table of more than 256 entries refuses.
+    const bool plain = infoSize >= 40 && compression == 0 && (bitCount == 24 || bitCount == 32) && planes == 1
+        && coloursUsed <= 256 && pixelOffset <= (1u << 16) && 14 + uint64_t(infoSize) + 4 * coloursUsed <= pixelOffset
+        && width >= 1 && height != 0 && rows <= kMaxPixelBytes / 4 / width
+        && stride * rows <= available - int64_t(pixelOffset);
+    uint8_t* pixels = plain ? target.pixelsInPlaceOfLoadDib(width, static_cast<int32_t>(rows)) : nullptr;
+    if (!pixels) {
+        file.seek(FCFile::kFromStart, start);
+        return -1;
+    }
+    file.seek(FCFile::kFromStart, start + pixelOffset);
+    const size_t pitch = size_t(width) * 4;
+    bool complete = true;
+    if (bitCount == 32 && height > 0 && size_t(stride) == pitch) {
+        // Bottom-up rows without padding are the surface's own layout.
+        const uint32_t bytes = static_cast<uint32_t>(stride * rows);
+        complete = file.read(pixels, bytes) == bytes;
+    } else {
+        // Rows a few at a time through a buffer the cache keeps.
+        const int64_t perRead = std::max<int64_t>(1, (int64_t(1) << 19) / stride);
+        std::vector<uint8_t> buffer(size_t(std::min(perRead, rows) * stride));
+        for (int64_t row = 0; row < rows && complete; row += perRead) {
+            const int64_t count = std::min(perRead, rows - row);
+            const uint32_t bytes = static_cast<uint32_t>(count * stride);
+            complete = file.read(buffer.data(), bytes) == bytes;
+            for (int64_t i = 0; i < count && complete; ++i) {
+                // Surface rows go bottom-up, as a file's rows do unless its
+                // height is negative.
+                const int64_t at = height > 0 ? row + i : rows - 1 - (row + i);
+                const uint8_t* from = buffer.data() + size_t(i * stride);
+                uint8_t* to = pixels + size_t(at) * pitch;
+                if (bitCount == 24)
+                    RowConvert::bgrToBgr0(from, to, width);
+                else
+                    std::memcpy(to, from, pitch);
+            }
+        }
+    }
+    file.seek(FCFile::kFromStart, start);
+    // Rows gone from a file that shrank since its size was read: what the
+    // DIB's way gives for a file it cannot read.
+    if (!complete) {
+        const int32_t taken = target.loadDib(FCDib());
+        if (taken)
+            target.setImageInfo(0);
+        return taken;
+    }
+    target.setImageInfo(bitCount);
+    return 1;
+}
+
 } // namespace
 
 bool Picture::create(int32_t width, int32_t height)
@@ -151,16 +230,23 @@ int32_t Picture::loadDib(const FCDib& dib)
     }
     if (!dibAccepted(dib))
         return 0;
+    uint8_t* pixels = pixelsInPlaceOfLoadDib(dib.width(), static_cast<int32_t>(std::llabs(int64_t(dib.height()))));
+    if (!pixels)
+        return 0;
+    dibToPixels32(dib, pixels);
+    return 1;
+}
+
+uint8_t* Picture::pixelsInPlaceOfLoadDib(int32_t width, int32_t height)
+{
     // Every pixel is overwritten: a buffer of the same size is reused as it is.
-    const int32_t w = dib.width(), h = static_cast<int32_t>(std::llabs(int64_t(dib.height())));
-    if (w != m_width || h != m_height || m_pixels.empty()) {
-        if (!create(w, h))
-            return 0;
+    if (width != m_width || height != m_height || m_pixels.empty()) {
+        if (!create(width, height))
+            return nullptr;
     }
     m_alpha.clear();
     m_info = 0;
-    dibToPixels32(dib, m_pixels.data());
-    return 1;
+    return m_pixels.data();
 }
 
 const uint8_t* Picture::pixelAt(int32_t x, int32_t y) const
@@ -256,6 +342,10 @@ int32_t loadStream(FCFile& file, uint32_t flags, int32_t option, Target& target)
         return loadDlt(file, target);
     case kImageMpeg1:
         return 0;
+    case kImageBmp:
+        if (const int32_t taken = loadPlainBmp(file, target); taken >= 0)
+            return taken;
+        [[fallthrough]];
     default: {
         FCDib dib;
         loadDibFile(file, option, dib);

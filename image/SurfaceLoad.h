@@ -37,6 +37,11 @@ public:
     virtual uint8_t* createAlpha(ptrdiff_t& alphaStride) = 0;
     // The surface's loadDib: an empty DIB gives the red 32 x 32 picture.
     virtual int32_t loadDib(const FCDib& dib) = 0;
+    // For a loader that can write a DIB's picture in place: when loadDib is
+    // the target's own, the surface made as loadDib makes it for an accepted
+    // DIB of this size, its pixels for the loader to overwrite, every one;
+    // null when loadDib itself must be called (or the size is refused).
+    virtual uint8_t* pixelsInPlaceOfLoadDib(int32_t width, int32_t height) = 0;
     virtual void setImageInfo(uint32_t info) = 0;
 
 protected:
@@ -50,6 +55,7 @@ public:
     uint8_t* pixels() override { return m_pixels.data(); }
     uint8_t* createAlpha(ptrdiff_t& alphaStride) override;
     int32_t loadDib(const FCDib& dib) override;
+    uint8_t* pixelsInPlaceOfLoadDib(int32_t width, int32_t height) override;
     void setImageInfo(uint32_t info) override { m_info = info; }
 
     int32_t width() const override { return m_width; }

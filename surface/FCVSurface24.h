@@ -51,6 +51,14 @@ public:
     explicit FCVSurface24(FCVSurface& other);
     FCVSurface24& operator=(const FCVSurface24&) = delete;
 
+    // The surface as loadDib makes it for an accepted DIB of this size, its
+    // pixels still to be written; null when no surface of the size can be made.
+    uint8_t* createForDib(int32_t width, int32_t height);
+    // Whether a call of the loadDib slot reaches this class's own, so that a
+    // loader may make the picture in place (createForDib) instead; a class of
+    // a scenario module with a loadDib of its own always has it called.
+    bool loadDibIsOurs();
+
     // 0: destroy, close the DC holder.
     virtual ~FCVSurface24();
     // 1: the DIB's pixels (8, 24 or 32 bits); an empty DIB gives a red

@@ -321,17 +321,40 @@ int32_t FCVSurface24::loadDib(const FCDib& dib, uint32_t)
     // anything else leaves the surface as it was.
     if (!SurfaceLoad::dibAccepted(dib))
         return 0;
-    const int32_t w = dib.width();
-    const int32_t h = static_cast<int32_t>(std::llabs(int64_t(dib.height())));
-    if (!create(w, h))
+    uint8_t* pixels = createForDib(dib.width(), static_cast<int32_t>(std::llabs(int64_t(dib.height()))));
+    if (!pixels)
         return 0;
+    SurfaceLoad::dibToPixels32(dib, pixels);
+    return 1;
+}
+
+bool FCVSurface24::loadDibIsOurs()
+{
+    // GCC gives the function a bound member pointer calls (an extension);
+    // other compilers always call the slot.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using Slot = int32_t (*)(FCVSurface24*, const FCDib&, uint32_t);
+    static FCVSurface24 plain;
+    static const Slot ours = (Slot)(plain.*(&FCVSurface24::loadDib));
+    return (Slot)(this->*(&FCVSurface24::loadDib)) == ours;
+#pragma GCC diagnostic pop
+#else
+    return false;
+#endif
+}
+
+uint8_t* FCVSurface24::createForDib(int32_t w, int32_t h)
+{
+    if (!create(w, h))
+        return nullptr;
     header->sizeImage = static_cast<uint32_t>(w) * static_cast<uint32_t>(h) * 4;
     header->clrUsed = 0;
     header->clrImportant = 0;
     header->bitCount = 32;
     GdiFlush();
-    SurfaceLoad::dibToPixels32(dib, bits);
-    return 1;
+    return bits;
 }
 
 int32_t FCVSurface24::load(const FCPathName& path, uint32_t flags, int32_t option)
@@ -372,6 +395,10 @@ public:
         return m_surface.alpha->bits;
     }
     int32_t loadDib(const FCDib& dib) override { return m_surface.loadDib(dib, 0); }
+    uint8_t* pixelsInPlaceOfLoadDib(int32_t width, int32_t height) override
+    {
+        return m_surface.loadDibIsOurs() ? m_surface.createForDib(width, height) : nullptr;
+    }
     void setImageInfo(uint32_t info) override { m_surface.imageInfo = info; }
 
 private:

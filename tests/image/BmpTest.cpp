@@ -188,6 +188,125 @@ TEST(BmpReader, LyingHeadersAreRefused)
         }
 }
 
+namespace {
+
+// A w x h BMP of 24 or 32 bits whose every pixel differs, with a table of
+// `tableEntries` entries before the rows.
+Bytes plainBmp(int32_t w, int32_t h, int bits, bool topDown, uint32_t tableEntries = 0)
+{
+    const uint32_t stride = (uint32_t(w) * uint32_t(bits) / 8 + 3) & ~3u;
+    const uint32_t offset = 14 + 40 + 4 * tableEntries;
+    Bytes out = { 'B', 'M' };
+    for (uint32_t v : { offset + stride * uint32_t(h), 0u, offset, 40u, uint32_t(w), uint32_t(topDown ? -h : h),
+             uint32_t(bits) << 16 | 1u, 0u, 0u, 0u, 0u, tableEntries, 0u })
+        put32(out, v);
+    out.resize(out.size() + 4 * tableEntries, 0x77);
+    for (int32_t r = 0; r < h; ++r) {
+        Bytes row;
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t c = uint32_t(x) * 0x010305u + uint32_t(r) * 0x070B0Du;
+            row.insert(row.end(), { uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16) });
+            if (bits == 32)
+                row.push_back(uint8_t(r ^ x));
+        }
+        row.resize(stride, 0xEE);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+struct Loaded {
+    int32_t taken = 0;
+    SurfaceLoad::Picture picture;
+    int64_t position = -1;
+};
+
+// The file, after five other bytes, loaded into a picture that had an alpha
+// plane: through the surface load, or through a DIB and loadDib.
+void loadThrough(const Bytes& bytes, bool surfaceLoad, Loaded& out)
+{
+    const char* path = "bmp-in-place.tmp";
+    FILE* f = std::fopen(path, "wb");
+    std::fwrite("pack:", 1, 5, f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    FCFile file;
+    ASSERT_EQ(file.open(path, FCFile::kOpenExisting, FCFile::kRead), 0u);
+    file.seek(FCFile::kFromStart, 5);
+    ptrdiff_t stride = 0;
+    out.picture.create(2, 2);
+    out.picture.createAlpha(stride);
+    if (surfaceLoad) {
+        out.taken = SurfaceLoad::loadStream(file, 0, 0, out.picture);
+    } else {
+        FCDib dib;
+        loadDibFile(file, 0, dib);
+        out.taken = out.picture.loadDib(dib);
+        if (out.taken)
+            out.picture.setImageInfo(dib.empty() ? 0 : static_cast<uint32_t>(dib.bitCount() & 0xFF));
+    }
+    out.position = file.position();
+    file.close();
+    std::remove(path);
+}
+
+} // namespace
+
+// The surface load reads plain 24- and 32-bit BMPs straight into the
+// picture: every file, plain or not, gives what the DIB's way gives.
+TEST(BmpReader, SurfaceLoadEqualsTheDibWay)
+{
+    Bytes manyColours = plainBmp(5, 3, 24, false, 300);
+    Bytes offsetInHeader = plainBmp(5, 3, 24, false);
+    offsetInHeader[10] = 20;
+    Bytes tableOverRows = plainBmp(5, 3, 24, false, 4);
+    tableOverRows[14 + 32] = 40; // 40 colours: the table reaches into the rows
+    Bytes cut = plainBmp(5, 3, 32, false);
+    cut.resize(cut.size() - 1);
+    Bytes twoPlanes = plainBmp(5, 3, 24, false);
+    twoPlanes[14 + 12] = 2;
+    Bytes bitfields = plainBmp(4, 3, 32, false);
+    bitfields[14 + 16] = 3;
+    Bytes huge = plainBmp(5, 3, 24, true);
+    for (int i : { 4, 5, 6 })
+        huge[14 + i] = 0xFF; // width 0x00FFFFFF over 3 rows
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        // Taller than one read of rows, with padded and unpadded rows.
+        { "24 bits, bottom-up", plainBmp(203, 500, 24, false) },
+        { "24 bits, top-down", plainBmp(203, 500, 24, true) },
+        { "32 bits, bottom-up", plainBmp(203, 500, 32, false) },
+        { "32 bits, top-down", plainBmp(203, 500, 32, true) },
+        { "a row wider than a read", plainBmp(50000, 2, 24, true) },
+        { "a table before the rows", plainBmp(5, 3, 24, false, 16) },
+        { "an 8-bit form", bmp({ "", false, 8, true, 6 }) },
+        { "the core header", bmp({ "", true, 24, false, 0 }) },
+        { "300 colours used", manyColours },
+        { "rows inside the header", offsetInHeader },
+        { "a table over the rows", tableOverRows },
+        { "a row short", cut },
+        { "two planes", twoPlanes },
+        { "bit fields", bitfields },
+        { "a width beyond the rows", huge },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded inPlace, dibWay;
+        loadThrough(c.file, true, inPlace);
+        loadThrough(c.file, false, dibWay);
+        EXPECT_EQ(inPlace.taken, dibWay.taken);
+        EXPECT_EQ(inPlace.position, 5);
+        EXPECT_EQ(inPlace.picture.imageInfo(), dibWay.picture.imageInfo());
+        EXPECT_EQ(inPlace.picture.hasAlpha(), dibWay.picture.hasAlpha());
+        ASSERT_EQ(inPlace.picture.width(), dibWay.picture.width());
+        ASSERT_EQ(inPlace.picture.height(), dibWay.picture.height());
+        const size_t bytes = size_t(inPlace.picture.width()) * size_t(inPlace.picture.height()) * 4;
+        EXPECT_EQ(std::memcmp(inPlace.picture.bits(), dibWay.picture.bits(), bytes), 0);
+    }
+}
+
 // A JPEG's probe reads its frame header through libjpeg: size and 8 bits a
 // component, without decoding.
 TEST(JpegProbe, SizeAndDepthFromTheHeader)

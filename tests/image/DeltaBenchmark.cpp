@@ -307,8 +307,8 @@ std::string bmpPath(int bits)
     return path;
 }
 
-// The host's BMP road into a surface: the file into a DIB, the DIB into the
-// surface's rows.
+// The host's BMP road into a surface: the surface load, which reads the
+// rows of a plain BMP into the surface's own.
 void bmpIntoSurface(benchmark::State& state, int bits)
 {
     const Files& f = files();
@@ -317,9 +317,7 @@ void bmpIntoSurface(benchmark::State& state, int bits)
     for (auto _ : state) {
         FCFile file;
         file.open(path.c_str(), FCFile::kOpenExisting, FCFile::kRead);
-        FCDib dib;
-        loadDibFile(file, 0, dib);
-        benchmark::DoNotOptimize(picture.loadDib(dib));
+        benchmark::DoNotOptimize(SurfaceLoad::loadStream(file, 0, 0, picture));
     }
     if (!std::equal(f.first.begin(), f.first.end(), picture.bits()))
         state.SkipWithError("the picture differs");

@@ -8,6 +8,7 @@
 #include "image/UxDeltaDecoder.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles_win32.h"
+#include "surface/FCDib.h"
 #include "surface/FCVSurface.h"
 #include "surface/FCVSurface24.h"
 
@@ -41,7 +42,54 @@ Bytes paletteAnimation(uint32_t version)
     return out;
 }
 
+// A surface class with a loadDib of its own, as a scenario module may make.
+class CountingSurface : public FCVSurface24 {
+public:
+    int32_t loadDib(const FCDib& dib, uint32_t flags) override
+    {
+        ++calls;
+        return FCVSurface24::loadDib(dib, flags);
+    }
+    int calls = 0;
+};
+
 } // namespace
+
+// A 24-bit BMP loads into the host's surfaces with its rows read in place,
+// and into a surface whose class has its own loadDib through that loadDib:
+// the same picture either way.
+TEST(ImageSurface, BmpReachesALoadDibOfTheSurfacesOwn)
+{
+    constexpr int32_t kW = 5, kH = 3;
+    Bytes file = { 'B', 'M' };
+    for (uint32_t v : { 54u + 16 * kH, 0u, 54u, 40u, uint32_t(kW), uint32_t(-kH), 0x00180001u, 0u, 0u, 0u, 0u, 0u, 0u })
+        put32(file, v);
+    for (int32_t y = 0; y < kH; ++y) {
+        for (int32_t x = 0; x < kW; ++x)
+            file.insert(file.end(), { uint8_t(10 * x), uint8_t(20 * y), uint8_t(x + y) });
+        file.insert(file.end(), { 0, 0, 0 }); // row padding
+    }
+    const std::string path = writeScratchFile("bmp", "plain.bmp", file);
+    FCVSurface24 plain;
+    UxLayerVSurface24 layerSurface;
+    CountingSurface own;
+    for (FCVSurface24* surface :
+        { &plain, static_cast<FCVSurface24*>(&layerSurface), static_cast<FCVSurface24*>(&own) }) {
+        ASSERT_EQ(surface->load(path.c_str(), 0, 0), 1);
+        ASSERT_EQ(surface->width(), kW);
+        ASSERT_EQ(surface->height(), kH);
+        EXPECT_EQ(surface->imageInfo, 24u);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                EXPECT_EQ(surface->pixel(x, y), uint32_t(10 * x) << 16 | uint32_t(20 * y) << 8 | uint32_t(x + y))
+                    << x << "," << y;
+    }
+    EXPECT_EQ(own.calls, 1);
+    EXPECT_TRUE(plain.loadDibIsOurs());
+    EXPECT_TRUE(layerSurface.loadDibIsOurs());
+    EXPECT_FALSE(own.loadDibIsOurs());
+    std::remove(path.c_str());
+}
 
 // Both surfaces load a DLT file as its first picture: the 24-bit one as
 // palette colours without an alpha plane, the 8-bit one as the indices
