@@ -67,7 +67,7 @@ TEST(ImageSurface, BmpReachesALoadDibOfTheSurfacesOwn)
     for (int32_t y = 0; y < kH; ++y) {
         for (int32_t x = 0; x < kW; ++x)
             file.insert(file.end(), { uint8_t(10 * x), uint8_t(20 * y), uint8_t(x + y) });
-        file.insert(file.end(), { 0, 0, 0 }); // row padding
+        file.push_back(0); // rows of 16 bytes
     }
     const std::string path = writeScratchFile("bmp", "plain.bmp", file);
     FCVSurface24 plain;
