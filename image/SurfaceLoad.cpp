@@ -83,8 +83,8 @@ std::vector<uint8_t> readRest(FCFile& file)
 int32_t loadPng(FCFile& file, uint32_t flags, Target& target)
 {
     const std::vector<uint8_t> data = readRest(file);
-    return PngReader::decode(
-        data.data(), data.size(), PngReader::kRecreate | (flags & kIgnoreMask ? PngReader::kNoAlpha : 0), target);
+    return PngReader::decode(data.data(), data.size(),
+        PngReader::kRecreate | (flags & kIgnoreMask ? uint32_t(PngReader::kNoAlpha) : 0u), target);
 }
 
 // The animation's first picture in a surface of its size, without an alpha
