@@ -95,18 +95,25 @@ Bytes bmp(const Form& f)
     return out;
 }
 
+// A file whose picture starts after other bytes, as inside a pack.
+void writeAfterFiveBytes(const char* path, const Bytes& bytes)
+{
+    FILE* f = std::fopen(path, "wb");
+    std::fwrite("pack:", 1, 5, f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
 // The two roads a BMP takes into a DIB: from bytes in memory, and through
-// a file, here one where the picture starts after other bytes (as inside a
-// pack), whose position must come back to the picture's start.
+// a file after five other bytes, whose position must come back to the
+// picture's start.
+
 bool loadBmp(const Bytes& bytes, bool throughFile, FCDib& dib)
 {
     if (!throughFile)
         return bmpToDib(bytes.data(), bytes.size(), dib);
     const char* path = "bmp-road.tmp";
-    FILE* f = std::fopen(path, "wb");
-    std::fwrite("pack:", 1, 5, f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    writeAfterFiveBytes(path, bytes);
     FCFile file;
     if (file.open(path, FCFile::kOpenExisting, FCFile::kRead) != 0)
         return false;
@@ -226,10 +233,7 @@ struct Loaded {
 void loadThrough(const Bytes& bytes, bool surfaceLoad, Loaded& out)
 {
     const char* path = "bmp-in-place.tmp";
-    FILE* f = std::fopen(path, "wb");
-    std::fwrite("pack:", 1, 5, f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    writeAfterFiveBytes(path, bytes);
     FCFile file;
     ASSERT_EQ(file.open(path, FCFile::kOpenExisting, FCFile::kRead), 0u);
     file.seek(FCFile::kFromStart, 5);
