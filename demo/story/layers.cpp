@@ -1,11 +1,15 @@
 // The sample game's picture: an evening sky and a character on layers of a
 // layer viewport. Each click shows the character again through the next
 // transition; a right click, or five seconds without input, goes on. Then
-// the character blinks while a bird glides over the sky, slowing down; and
-// then it is a clickable item: clicking it makes it step to the other side
-// of the picture.
+// the character blinks while a bird glides over the sky, slowing down, and
+// the evening's first stars twinkle (a DLT animation); and then it is a
+// clickable item: clicking it makes it step to the other side of the
+// picture.
 #include <windows.h>
 
+#include "foundation/FCFile.h"
+#include "foundation/FCSync.h"
+#include "image/UxDeltaDecoder.h"
 #include "layer/FCLayerViewport.h"
 #include "layer/UxSpriteManager.h"
 #include "scenario/FCOasys.h"
@@ -20,7 +24,7 @@ constexpr int32_t kEffects[] = { 0, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 2
     32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 60, 61, 62, 63 };
 
 constexpr int32_t kWidth = 640, kHeight = 480;
-constexpr int32_t kSky = 0, kCharacter = 1;
+constexpr int32_t kSky = 0, kCharacter = 1, kStars = 2;
 constexpr uint32_t kTwentyFour = 0x80, kCentreX = 0x20;
 constexpr uint32_t kCapture = 0x04C8, kClearInput = 0x04CB;
 
@@ -116,6 +120,61 @@ void drawBird(FCVSurface24& bird)
     }
 }
 
+class TickClock : public DeltaClock {
+public:
+    uint32_t milliseconds() override { return GetTickCount(); }
+};
+
+// Twinkling stars over the sky: "stars.dlt" played into a layer of its own
+// with an alpha plane (the animation's frames change the sparkles' alpha).
+class Stars {
+public:
+    bool show(FCLayerViewport& viewport)
+    {
+        FCFile file;
+        if (file.open("stars.dlt", FCFile::kOpenExisting, FCFile::kRead) != 0
+            || !m_decoder.load(file, 0, 0, 0, "stars.dlt") || !m_decoder.sizeJustified())
+            return false;
+        const int32_t w = static_cast<int32_t>(m_decoder.header().width);
+        const int32_t h = static_cast<int32_t>(m_decoder.header().height);
+        FCLayerSurface* layer
+            = viewport.createLayer(kStars, w, h, 0, 0, w, h, 40, 16, w, h, 0, 0, -2, 16, -1, kTwentyFour);
+        FCVSurface24* surface = layer ? layer->image.surface24() : nullptr;
+        if (!surface || !surface->create(w, h))
+            return false;
+        surface->createAlpha(0);
+        m_canvas.pixels = surface->bits;
+        m_canvas.width = w;
+        m_canvas.height = h;
+        m_canvas.stride = ptrdiff_t(w) * 4;
+        m_canvas.alpha = surface->alpha->bits;
+        m_canvas.alphaStride = surface->alpha->stride();
+        {
+            FCLock hold(&viewport.lock);
+            m_player.start(m_canvas);
+        }
+        viewport.showLayer(kStars, 9, 16);
+        return true;
+    }
+    // The frames that have fallen due, then the layer shown again.
+    void play(FCLayerViewport& viewport)
+    {
+        int32_t drawn = 0;
+        {
+            FCLock hold(&viewport.lock);
+            drawn = m_player.update(m_canvas);
+        }
+        if (drawn)
+            viewport.updateLayer(kStars, 1);
+    }
+
+private:
+    UxDeltaDecoder m_decoder;
+    TickClock m_clock;
+    UxDeltaPlayer m_player { m_decoder, m_clock };
+    DeltaCanvas m_canvas;
+};
+
 void blinkAndGlide(FCLayerViewport& viewport, FCScenario* scenario)
 {
     UxAnimationSurface eyes;
@@ -138,13 +197,23 @@ void blinkAndGlide(FCLayerViewport& viewport, FCScenario* scenario)
     birds->addSprite(1, 0, picture, -30, 60);
     birds->moveSprite(1, kWidth + 10, 150, 4000, 2, 0);
     viewport.attachToLayer(kSky, birds, 0);
+    Stars stars;
+    const bool twinkle = stars.show(viewport);
     const DWORD begin = GetTickCount();
     for (DWORD now = 0; now <= 4020; now = GetTickCount() - begin) {
         viewport.advanceLayer(kSky, now, 1);
+        if (twinkle)
+            stars.play(viewport);
         Sleep(20);
     }
-    // The character keeps blinking until a click or five seconds.
-    scenario->manager->waitInput(50, 1, 0);
+    // The character keeps blinking and the stars twinkle until a click or
+    // five seconds.
+    for (DWORD quiet = GetTickCount(); GetTickCount() - quiet < 5000;) {
+        if (scenario->manager->waitInput(20, 1, 1) != FCOasys::kInputTimedOut)
+            break;
+        if (twinkle)
+            stars.play(viewport);
+    }
     if (blink) {
         blink->stop(false);
         blink->restore();
@@ -187,6 +256,8 @@ LUMIVEX_SCENARIO_ENTRY(picture)
     blinkAndGlide(*viewport, scenario);
     clickTheCharacter(*scenario->manager, *viewport, *character);
     viewport->fadeLayer(kCharacter, 16, 0, 1, 40);
+    if (viewport->layer(kStars))
+        viewport->fadeLayer(kStars, 16, 0, 2, 40);
     viewport->fadeLayer(kSky, 16, 0, 1, 40);
     scenario->manager->destroyWindow("picture");
 }
