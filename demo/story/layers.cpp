@@ -93,6 +93,19 @@ void put(FCVSurface24& surface, int32_t x, int32_t y, uint32_t rgb, uint8_t alph
     }
 }
 
+// Where the eyes go on the character's picture: the head is a circle
+// around (100, 70).
+constexpr int32_t kEyesX = 80, kEyesY = 58;
+
+// Two eyes in a 40 x 12 box from (left, top), open as far as halfHeight.
+void drawEyePair(FCVSurface24& surface, int32_t left, int32_t top, int32_t halfHeight)
+{
+    for (int32_t eye : { 10, 30 })
+        for (int32_t y = 6 - halfHeight; y <= 6 + halfHeight; ++y)
+            for (int32_t x = eye - 4; x <= eye + 4; ++x)
+                put(surface, left + x, top + y, 0x202040, 255);
+}
+
 // Three 40 x 12 frames of two eyes: open, half shut, shut. Only the eyes
 // are opaque; the face shows through the rest.
 void drawEyes(UxAnimationSurface& eyes)
@@ -102,10 +115,7 @@ void drawEyes(UxAnimationSurface& eyes)
     strip.createAlpha(0);
     const int32_t halfHeights[] = { 5, 2, 0 };
     for (int32_t frame = 0; frame < 3; ++frame)
-        for (int32_t eye : { 10, 30 })
-            for (int32_t y = 6 - halfHeights[frame]; y <= 6 + halfHeights[frame]; ++y)
-                for (int32_t x = eye - 4; x <= eye + 4; ++x)
-                    put(strip, frame * 40 + x, y, 0x202040, 255);
+        drawEyePair(strip, frame * 40, 0, halfHeights[frame]);
     eyes.split(3);
 }
 
@@ -179,9 +189,7 @@ void blinkAndGlide(FCLayerViewport& viewport, FCScenario* scenario)
 {
     UxAnimationSurface eyes;
     drawEyes(eyes);
-    // The face's eyes: the head is a circle around (100, 70) of the
-    // character's picture.
-    FCAnimationArea* blink = FCAnimationArea::attach(viewport, kCharacter, 80, 58, 40, 12);
+    FCAnimationArea* blink = FCAnimationArea::attach(viewport, kCharacter, kEyesX, kEyesY, 40, 12);
     if (blink) {
         blink->setFrames(&eyes);
         // Open for 60 frames, then shut and open again over three, for ever.
@@ -214,11 +222,16 @@ void blinkAndGlide(FCLayerViewport& viewport, FCScenario* scenario)
         if (twinkle)
             stars.play(viewport);
     }
+    // The character keeps its eyes open from now on.
     if (blink) {
         blink->stop(false);
         blink->restore();
-        viewport.updateLayer(kCharacter, 1);
+        FCLock hold(&viewport.lock);
+        FCLayerSurface* character = viewport.layer(kCharacter);
+        if (FCVSurface24* face = character ? character->image.surface24() : nullptr)
+            drawEyePair(*face, kEyesX, kEyesY, 5);
     }
+    viewport.updateLayer(kCharacter, 1);
 }
 
 } // namespace
