@@ -144,22 +144,33 @@ int32_t loadPlainBmp(FCFile& file, Target& target)
         && coloursUsed <= 256 && pixelOffset <= (1u << 16) && 14 + uint64_t(infoSize) + 4 * coloursUsed <= pixelOffset
         && width >= 1 && height != 0 && rows <= kMaxPixelBytes / 4 / width
         && stride * rows <= available - int64_t(pixelOffset);
-    uint8_t* pixels = plain ? target.pixelsInPlaceOfLoadDib(width, static_cast<int32_t>(rows)) : nullptr;
+    const size_t pitch = size_t(width) * 4;
+    // Bottom-up rows without padding are the surface's own layout; others
+    // go a few at a time through a buffer the cache keeps. Without memory
+    // for it, the DIB's way says so as it does.
+    const bool ownLayout = bitCount == 32 && height > 0 && size_t(stride) == pitch;
+    const int64_t perRead = plain ? std::max<int64_t>(1, (int64_t(1) << 19) / stride) : 0;
+    std::vector<uint8_t> buffer;
+    if (plain && !ownLayout) {
+        try {
+            buffer.resize(size_t(std::min(perRead, rows) * stride));
+        } catch (const std::bad_alloc&) {
+            buffer.clear();
+        }
+    }
+    uint8_t* pixels = plain && (ownLayout || !buffer.empty())
+        ? target.pixelsInPlaceOfLoadDib(width, static_cast<int32_t>(rows))
+        : nullptr;
     if (!pixels) {
         file.seek(FCFile::kFromStart, start);
         return -1;
     }
     file.seek(FCFile::kFromStart, start + pixelOffset);
-    const size_t pitch = size_t(width) * 4;
     bool complete = true;
-    if (bitCount == 32 && height > 0 && size_t(stride) == pitch) {
-        // Bottom-up rows without padding are the surface's own layout.
+    if (ownLayout) {
         const uint32_t bytes = static_cast<uint32_t>(stride * rows);
         complete = file.read(pixels, bytes) == bytes;
     } else {
-        // Rows a few at a time through a buffer the cache keeps.
-        const int64_t perRead = std::max<int64_t>(1, (int64_t(1) << 19) / stride);
-        std::vector<uint8_t> buffer(size_t(std::min(perRead, rows) * stride));
         for (int64_t row = 0; row < rows && complete; row += perRead) {
             const int64_t count = std::min(perRead, rows - row);
             const uint32_t bytes = static_cast<uint32_t>(count * stride);
