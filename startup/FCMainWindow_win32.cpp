@@ -283,7 +283,7 @@ void FCMainWindow::setFullScreen(bool on)
     UxMonitorManager monitors;
     const int32_t monitor = monitors.monitorFromWindow(handle);
     auto* screen = new FCScreenWindow();
-    screen->options = windowConfiguration.noD3DWarning ? FCScreenWindow::kNoDirect3DWarning : 0;
+    screen->options = windowConfiguration.noD3DWarning ? uint32_t(FCScreenWindow::kNoDirect3DWarning) : 0u;
     if (!screen->create() || !screen->enterFullScreen(displayMode, monitors, monitor)) {
         delete screen;
         return;

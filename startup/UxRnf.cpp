@@ -211,7 +211,7 @@ FCString UxRnf::format(const Pairs& pairs)
     int32_t type = 0;
     uint32_t seed = 0;
     if (readTypeLine(out.c_str(), type, seed) && type == 1)
-        out.insert(0, "\n");
+        out = "\n" + out;
     FCString result;
     result.assign(out.data(), static_cast<int32_t>(out.size()), FCString::kDefaultBlockSize);
     return result;
