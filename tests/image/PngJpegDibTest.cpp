@@ -113,8 +113,9 @@ TEST(JpegDib, HoldsTheSurfaceDecode)
                 const uint8_t* d = dib.pixel(x, y);
                 const uint8_t* s = picture.pixelAt(x, y);
                 ASSERT_TRUE(d[0] == s[0] && d[1] == s[1] && d[2] == s[2]) << x << "," << y;
-                if (components == 1)
+                if (components == 1) {
                     ASSERT_TRUE(s[0] == s[1] && s[1] == s[2]);
+                }
             }
     }
 }
@@ -218,10 +219,12 @@ TEST(PngSurface, ResizeAndAddAlphaFlags)
         EXPECT_EQ(PngReader::decode(c.file->data(), c.file->size(), c.flags, picture), c.result);
         EXPECT_EQ(picture.width(), c.width);
         EXPECT_EQ(picture.hasAlpha(), c.alpha);
-        if (c.width)
+        if (c.width) {
             EXPECT_EQ(picture.alphaAt(2, 0), c.alphaAt20);
-        if (!c.result && c.startWidth)
+        }
+        if (!c.result && c.startWidth) {
             EXPECT_EQ(picture.pixels()[0], 0xEE) << "left as it was";
+        }
         if (c.result) {
             const uint8_t* p = picture.pixelAt(2, 0);
             EXPECT_EQ(p[3], 0) << "the fourth byte stays 0";

@@ -168,10 +168,12 @@ TEST(RegisterFile, DamagedStringRecords)
         ASSERT_EQ(file.open(path.c_str()), 0u);
         strings.load(file);
         ASSERT_EQ(strings.count, c.count);
-        if (c.first)
+        if (c.first) {
             EXPECT_STREQ(strings.elements[0].text(), c.first);
-        if (c.second)
+        }
+        if (c.second) {
             EXPECT_STREQ(strings.elements[1].text(), c.second);
+        }
     }
     std::remove(path.c_str());
 }

@@ -186,8 +186,9 @@ TEST(MidiSequencer, AFadeOutStepsEveryFiveTicksAndStopsAtSilence)
     do {
         result = player.sequencer.tick();
         ++ticks;
-        if (ticks % 5 == 0)
+        if (ticks % 5 == 0) {
             EXPECT_EQ(player.song.fadeVolume, std::max(0, 100 - ticks));
+        }
     } while (result == MidiSequencer::TickResult::Running && ticks < 1000);
     EXPECT_EQ(result, MidiSequencer::TickResult::Stop);
     EXPECT_EQ(ticks, 100); // 20 steps of 80 ms: 1600 ms.

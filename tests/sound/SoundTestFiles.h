@@ -32,7 +32,8 @@ inline void put32(Bytes& out, uint32_t v)
 
 inline void putTag(Bytes& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 struct WaveFields {

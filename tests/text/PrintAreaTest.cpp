@@ -164,8 +164,9 @@ TEST_F(PrintAreaTest, PrintsJapaneseTextInsideTheArea)
                 ASSERT_EQ(index, 0) << x << "," << y;
             else if (index)
                 ++inside;
-            if (index)
+            if (index) {
                 ASSERT_TRUE(index >= 16 && index < 32) << int(index);
+            }
         }
     }
     EXPECT_GT(inside, 500);

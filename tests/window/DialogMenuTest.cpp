@@ -20,6 +20,25 @@
 // and 202, the second grayed).
 namespace {
 
+// A menu item record of either character set, its size and mask set.
+template <typename Info> Info menuItemInfo(UINT mask)
+{
+    Info info {};
+    info.cbSize = sizeof(Info);
+    info.fMask = mask;
+    return info;
+}
+
+// A Tab key press for the window.
+MSG tabKey(HWND window)
+{
+    MSG message {};
+    message.hwnd = window;
+    message.message = WM_KEYDOWN;
+    message.wParam = VK_TAB;
+    return message;
+}
+
 constexpr uint16_t kDialog = 100;
 constexpr uint32_t kMenu = 200;
 
@@ -251,7 +270,7 @@ TEST(Menus, LoadedMenusAndTheirItems)
     EXPECT_EQ(GetMenuItemID(popup, 1), 203u);
 
     ASSERT_EQ(menu.insertSeparatorIntoSubMenu(0, 0, 1), 1);
-    MENUITEMINFOW information = { sizeof(information), MIIM_FTYPE };
+    MENUITEMINFOW information = menuItemInfo<MENUITEMINFOW>(MIIM_FTYPE);
     GetMenuItemInfoW(popup, 0, TRUE, &information);
     EXPECT_TRUE(information.fType & MFT_SEPARATOR);
 
@@ -299,7 +318,7 @@ TEST(Menus, InsertItemTakesTheCallersRecord)
     FCMenu menu;
     ASSERT_EQ(menu.create(), 1);
     char text[] = "\x82\xA0";
-    MENUITEMINFOA checked = { sizeof(MENUITEMINFOA) };
+    MENUITEMINFOA checked = menuItemInfo<MENUITEMINFOA>(0);
     checked.fMask = MIIM_STATE | MIIM_ID | MIIM_STRING;
     checked.fState = MFS_CHECKED | MFS_DISABLED;
     checked.wID = 7;
@@ -320,24 +339,24 @@ TEST(Menus, InsertItemTakesTheCallersRecord)
     older.record.dwTypeData = text;
     EXPECT_EQ(menu.insertItem(0, nullptr, 1, 1, &older.record, nullptr), 1);
 
-    MENUITEMINFOA separator = { sizeof(MENUITEMINFOA) };
+    MENUITEMINFOA separator = menuItemInfo<MENUITEMINFOA>(0);
     separator.fMask = MIIM_FTYPE;
     separator.fType = MFT_SEPARATOR;
     EXPECT_EQ(menu.insertItem(0, nullptr, 1, 1, &separator, nullptr), 1);
 
     ASSERT_EQ(GetMenuItemCount(menu.menu), 3);
     wchar_t label[8] = {};
-    MENUITEMINFOW first = { sizeof(first), MIIM_STATE | MIIM_ID | MIIM_STRING };
+    MENUITEMINFOW first = menuItemInfo<MENUITEMINFOW>(MIIM_STATE | MIIM_ID | MIIM_STRING);
     first.dwTypeData = label;
     first.cch = 8;
     ASSERT_TRUE(GetMenuItemInfoW(menu.menu, 0, TRUE, &first));
     EXPECT_EQ(first.wID, 7u);
     EXPECT_EQ(first.fState & (MFS_CHECKED | MFS_DISABLED), static_cast<UINT>(MFS_CHECKED | MFS_DISABLED));
     EXPECT_STREQ(label, L"\x3042");
-    MENUITEMINFOW middle = { sizeof(middle), MIIM_FTYPE };
+    MENUITEMINFOW middle = menuItemInfo<MENUITEMINFOW>(MIIM_FTYPE);
     ASSERT_TRUE(GetMenuItemInfoW(menu.menu, 1, TRUE, &middle));
     EXPECT_TRUE(middle.fType & MFT_SEPARATOR);
-    MENUITEMINFOW last = { sizeof(last), MIIM_ID | MIIM_BITMAP };
+    MENUITEMINFOW last = menuItemInfo<MENUITEMINFOW>(MIIM_ID | MIIM_BITMAP);
     ASSERT_TRUE(GetMenuItemInfoW(menu.menu, 2, TRUE, &last));
     EXPECT_EQ(last.wID, 8u);
     EXPECT_EQ(last.hbmpItem, nullptr);
@@ -372,11 +391,11 @@ TEST(Dialogs, AModelessDialogTakesItsMessagesAndKeys)
     HWND ok = GetDlgItem(window, IDOK);
     SetFocus(ok);
     ASSERT_EQ(GetFocus(), ok);
-    MSG tab = { ok, WM_KEYDOWN, VK_TAB, 0 };
+    MSG tab = tabKey(ok);
     EXPECT_EQ(dialog.isDialogMessage(&tab), 1);
     EXPECT_NE(GetFocus(), ok);
     EXPECT_TRUE(IsChild(window, GetFocus()));
-    MSG other = { reinterpret_cast<HWND>(parent.handle), WM_KEYDOWN, VK_TAB, 0 };
+    MSG other = tabKey(reinterpret_cast<HWND>(parent.handle));
     EXPECT_EQ(dialog.isDialogMessage(&other), 0);
 
     SendDlgItemMessageW(window, 102, BM_CLICK, 0, 0);
