@@ -107,7 +107,6 @@ void writeAfterFiveBytes(const char* path, const Bytes& bytes)
 // The two roads a BMP takes into a DIB: from bytes in memory, and through
 // a file after five other bytes, whose position must come back to the
 // picture's start.
-
 bool loadBmp(const Bytes& bytes, bool throughFile, FCDib& dib)
 {
     if (!throughFile)
