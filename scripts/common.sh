@@ -43,37 +43,64 @@ as_root() {
 
 # choose_windows_build: which Windows build the tests and the sample game run
 # from. Sets LUMIVEX_WINDOWS_BUILD to win32 (the product, under 32-bit Wine)
-# or win64 (the same tree built for x86-64, under wine64, where this kernel
-# cannot run 32-bit programs), prints one line saying which and why, and
-# installs what win64 needs beyond win32's packages.
-# LUMIVEX_WINDOWS_RUNNER=wine or wine64 forces the choice.
+# or win64 (the same tree built for x86-64, under wine64), and
+# LUMIVEX_I386_EMULATION_NEEDED to 1 when 32-bit Wine runs only under qemu's
+# user-mode emulation (scripts/i386-emulation.sh), because this kernel
+# refuses 32-bit programs; prints one line saying which and why, and
+# installs what the choice needs beyond win32's packages.
+# LUMIVEX_WINDOWS_RUNNER=wine, emulation or wine64 forces the choice.
 choose_windows_build() {
-    local why
+    local why loader=/usr/lib/wine/wine out
+    LUMIVEX_I386_EMULATION_NEEDED=0
     case "${LUMIVEX_WINDOWS_RUNNER:-}" in
         wine) LUMIVEX_WINDOWS_BUILD=win32 why="Wine 32-bit (forced by LUMIVEX_WINDOWS_RUNNER=wine)" ;;
+        emulation)
+            "$LUMIVEX_ROOT/scripts/install-packages.sh" emulation
+            out=$("$LUMIVEX_ROOT/scripts/i386-emulation.sh" --check 2>&1) \
+                || die "LUMIVEX_WINDOWS_RUNNER=emulation, but the emulation does not work: $out"
+            LUMIVEX_WINDOWS_BUILD=win32 LUMIVEX_I386_EMULATION_NEEDED=1
+            why="Wine 32-bit under qemu-user emulation (forced by LUMIVEX_WINDOWS_RUNNER=emulation)" ;;
         wine64) LUMIVEX_WINDOWS_BUILD=win64
             why="forced by LUMIVEX_WINDOWS_RUNNER=wine64; running the same suite built for x86-64 under wine64" ;;
         '')
             # Wine's own 32-bit loader is the program the suite needs to run.
-            local loader=/usr/lib/wine/wine out
             if [ ! -x "$loader" ]; then
                 LUMIVEX_WINDOWS_BUILD=win64
                 why="32-bit Wine ($loader) is not installed; running the same suite built for x86-64 under wine64"
             elif out=$("$loader" --version 2>&1); then
                 LUMIVEX_WINDOWS_BUILD=win32 why="Wine 32-bit"
             elif [[ "$out" == *"Exec format error"* ]]; then
-                LUMIVEX_WINDOWS_BUILD=win64
-                why="this kernel cannot run 32-bit programs; running the same suite built for x86-64 under wine64"
+                # The kernel refuses 32-bit programs: qemu runs them in a
+                # user namespace of the run's own, when this kernel allows.
+                "$LUMIVEX_ROOT/scripts/install-packages.sh" emulation
+                if out=$("$LUMIVEX_ROOT/scripts/i386-emulation.sh" --check 2>&1); then
+                    LUMIVEX_WINDOWS_BUILD=win32 LUMIVEX_I386_EMULATION_NEEDED=1
+                    why="this kernel refuses 32-bit programs; Wine 32-bit under qemu-user emulation (scripts/i386-emulation.sh)"
+                else
+                    LUMIVEX_WINDOWS_BUILD=win64
+                    why="this kernel refuses 32-bit programs and the emulation does not work ($out); running the same suite built for x86-64 under wine64"
+                fi
             else
                 LUMIVEX_WINDOWS_BUILD=win64
                 why="32-bit Wine does not start ($(printf '%s' "$out" | head -n 1)); running the same suite built for x86-64 under wine64"
             fi ;;
-        *) die "LUMIVEX_WINDOWS_RUNNER must be wine or wine64, not '$LUMIVEX_WINDOWS_RUNNER'" ;;
+        *) die "LUMIVEX_WINDOWS_RUNNER must be wine, emulation or wine64, not '$LUMIVEX_WINDOWS_RUNNER'" ;;
     esac
-    export LUMIVEX_WINDOWS_BUILD
+    export LUMIVEX_WINDOWS_BUILD LUMIVEX_I386_EMULATION_NEEDED
     echo "win32 tests: $why"
     if [ "$LUMIVEX_WINDOWS_BUILD" = win64 ]; then
         "$LUMIVEX_ROOT/scripts/install-packages.sh" win64
+    fi
+}
+
+# run_windows_side CMD...: runs CMD where this build's Windows programs start
+# (inside the emulation's namespace when the kernel refuses 32-bit programs).
+run_windows_side() {
+    if [ "${LUMIVEX_WINDOWS_BUILD:-}" = win32 ] && [ "${LUMIVEX_I386_EMULATION_NEEDED:-0}" = 1 ] \
+        && [ "${LUMIVEX_I386_EMULATION:-0}" != 1 ]; then
+        "$LUMIVEX_ROOT/scripts/i386-emulation.sh" "$@"
+    else
+        "$@"
     fi
 }
 
