@@ -86,6 +86,13 @@ public:
     void* handle;
 };
 
+// Waits for a handle (an event, a thread) while answering what other threads
+// send to this thread's windows: a thread that owns windows and waits on
+// another that shows a message box, or destroys a child window, would
+// otherwise wait for ever (the other thread waits for this one's answer).
+// The system's wait result (0 signalled, 0x102 timed out); 0 without a handle.
+LUMIVEX_API uint32_t waitAnsweringSentMessages(void* handle, uint32_t timeout);
+
 // Procedure of a thread started by FCThread (the runtime's thread entry type).
 using FCThreadProcedure = unsigned(LUMIVEX_STDCALL*)(void* argument);
 

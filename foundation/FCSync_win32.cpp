@@ -101,6 +101,26 @@ uint32_t FCEvent::wait(uint32_t timeout)
     return handle ? WaitForSingleObject(handle, timeout) : 0;
 }
 
+uint32_t waitAnsweringSentMessages(void* handle, uint32_t timeout)
+{
+    if (!handle)
+        return 0;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD left = INFINITE;
+        if (timeout != INFINITE) {
+            const DWORD spent = GetTickCount() - start;
+            left = spent >= timeout ? 0 : timeout - spent;
+        }
+        const DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, left, QS_SENDMESSAGE);
+        if (result != WAIT_OBJECT_0 + 1)
+            return result;
+        // Delivers the sent messages only; posted ones stay queued.
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 int32_t FCEvent::signal()
 {
     return set();

@@ -26,15 +26,23 @@ trap 'rm -f "$native_report"' EXIT
 ctest --test-dir "$LUMIVEX_ROOT/build/native" -j 1 --output-on-failure >"$native_report" 2>&1 &
 native_pid=$!
 
-echo "== win32 tests (Wine, $LUMIVEX_WINDOWS_BUILD build)"
-# One Wine server serves the whole run. A test that still fails gets one
-# more run; a test that fails twice fails the run.
-windows_ctest=("$LUMIVEX_ROOT/scripts/windows-ctest.sh" "$tree"
-    -j "$(nproc)" --output-on-failure --repeat until-pass:2)
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-    "${windows_ctest[@]}" || status=1
-else
-    xvfb-run -a -s "-screen 0 1280x1024x24" "${windows_ctest[@]}" || status=1
+echo "== win32 tests (Wine, $LUMIVEX_WINDOWS_BUILD build$([ "$LUMIVEX_I386_EMULATION_NEEDED" = 1 ] && echo ", under qemu-user emulation"))"
+# One Wine server serves the whole run. The tests that fail run once more;
+# any test that needed that second run is named in the summary, and a test
+# that fails twice fails the run.
+windows_ctest() {
+    local ctest=("$LUMIVEX_ROOT/scripts/windows-ctest.sh" "$tree" -j "$(nproc)" --output-on-failure "$@")
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+        run_windows_side "${ctest[@]}"
+    else
+        run_windows_side xvfb-run -a -s "-screen 0 1280x1024x24" "${ctest[@]}"
+    fi
+}
+retried=
+if ! windows_ctest; then
+    retried=$(cat "$tree/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | cut -d: -f2- | tr '\n' ' ')
+    echo "== win32 tests: once more for the tests that failed: $retried"
+    windows_ctest --rerun-failed || status=1
 fi
 WINEPREFIX="$tree/wineprefix" wineserver -k 2>/dev/null || true
 
@@ -42,8 +50,11 @@ echo "== native tests"
 wait "$native_pid" || status=1
 cat "$native_report"
 
+if [ -n "$retried" ]; then
+    echo "lumivex: tests that failed and then passed on their second run (flaky; find why): $retried" >&2
+fi
 if [ $status = 0 ]; then
-    echo "lumivex: all tests passed"
+    echo "lumivex: all tests passed$([ -n "$retried" ] && echo ", some only on their second run")"
 else
     echo "lumivex: some tests failed (see the summaries above)" >&2
 fi

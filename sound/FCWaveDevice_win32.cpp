@@ -616,7 +616,11 @@ void FCWaveDevice::startThread()
         threadRunning = 0;
         return;
     }
-    threadEvent.wait(FCThread::kInfinite);
+    // The sound thread shows a message box when the device does not open;
+    // the box's activation sends messages to the windows of this thread
+    // (the game window's thread constructs the device), so this thread
+    // answers them while it waits.
+    waitAnsweringSentMessages(threadEvent.handle, FCThread::kInfinite);
     if (threadRunning != 1)
         return;
     for (FCWaveHeader& header : headers) {

@@ -15,6 +15,7 @@
 #include "scenario/FCOasys.h"
 #include "scenario/FCScenario.h"
 #include "scenario/FCWindowRequest.h"
+#include "story/DemoScene.h"
 #include "surface/FCVSurface.h"
 
 namespace {
@@ -259,6 +260,7 @@ LUMIVEX_SCENARIO_ENTRY(picture)
     }
     viewport->showLayer(kSky, 9, 0);
     viewport->showLayer(kCharacter, 10, 16);
+    demo_scene::announce("effects");
     for (int32_t effect : kEffects) {
         // A click (13) goes on; a right click (27) or five quiet seconds end.
         if (scenario->manager->waitInput(50, 1, 0) != 13)
@@ -266,7 +268,9 @@ LUMIVEX_SCENARIO_ENTRY(picture)
         viewport->hideLayer(kCharacter, 1);
         viewport->showLayer(kCharacter, effect, 16);
     }
+    demo_scene::announce("glide");
     blinkAndGlide(*viewport, scenario);
+    demo_scene::announce("character");
     clickTheCharacter(*scenario->manager, *viewport, *character);
     viewport->fadeLayer(kCharacter, 16, 0, 1, 40);
     if (viewport->layer(kStars))

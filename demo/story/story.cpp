@@ -9,6 +9,7 @@
 #include "scenario/FCOasys.h"
 #include "scenario/FCScenario.h"
 #include "scenario/FCWindowRequest.h"
+#include "story/DemoScene.h"
 #include "story/DemoSound.h"
 
 namespace {
@@ -37,6 +38,7 @@ LUMIVEX_SCENARIO_ENTRY(opening)
 {
     showTitle(*scenario->manager);
     demo_sound::startMusic(scenario);
+    demo_scene::announce("title");
     // The title stays on screen until the player clicks or presses a key
     // (at most five seconds, so an unattended run still ends).
     if (scenario->manager->waitInput(50, 1, 0) == FCOasys::kInputLeftClick)
@@ -64,6 +66,7 @@ LUMIVEX_SCENARIO_ENTRY(interlude)
     request.values[1] = 256;
     request.values[2] = 500;
     auto* player = static_cast<UxWmvWindow*>(scenario->manager->requestWindow(request));
+    demo_scene::announce("interlude");
     // The end (or the skip) answers a wait; the short waits also catch an
     // end that came between two of them.
     while (player && !player->notified)
@@ -74,6 +77,7 @@ LUMIVEX_SCENARIO_ENTRY(interlude)
 
 LUMIVEX_SCENARIO_ENTRY(ending)
 {
+    demo_scene::announce("ending");
     Sleep(500);
     demo_sound::fadeOutMusic(scenario);
     scenario->nextEntry = "";

@@ -7,6 +7,7 @@
 #include "scenario/FCOasys.h"
 #include "scenario/FCScenario.h"
 #include "scenario/FCWindowRequest.h"
+#include "story/DemoScene.h"
 #include "surface/FCVSurface.h"
 #include "text/FCPrintArea.h"
 
@@ -97,8 +98,10 @@ LUMIVEX_SCENARIO_ENTRY(text)
     area.clearArea(FCPrintArea::kClearFlush);
     viewport->showLayer(kTextBox, 0, 12);
 
+    demo_scene::announce("text-japanese");
     area.print(kJapanese, nullptr, nullptr, nullptr, FCPrintArea::kPrintFlush | FCPrintArea::kPrintWait);
     FCPrintArea::setWordWrap(true);
+    demo_scene::announce("text-english");
     area.print(kEnglish, nullptr, nullptr, nullptr, FCPrintArea::kPrintFlush | FCPrintArea::kPrintWait);
     FCPrintArea::setWordWrap(false);
 
