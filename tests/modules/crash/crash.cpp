@@ -7,8 +7,9 @@
 LUMIVEX_SCENARIO_ENTRY(writeThroughNull)
 {
     trace("writing through null");
-    // volatile: the compiler may not drop or fold the faulting store.
-    int* volatile nowhere = nullptr;
+    // Volatile both ways: the compiler may neither know the pointer is null
+    // nor drop the store.
+    volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
     scenario->nextEntry = "";
 }
