@@ -45,14 +45,19 @@ if [ "${LUMIVEX_I386_EMULATION:-0}" = 1 ]; then
     boot=/usr/lib/wine/wine64
 fi
 
-if [ ! -f "$WINEPREFIX/.lumivex-ready-2" ]; then
+if [ ! -f "$WINEPREFIX/.lumivex-ready-3" ]; then
     mkdir -p "$WINEPREFIX"
     # One initialisation per prefix, even when tests start side by side.
     exec 9>"$WINEPREFIX/.init-lock"
     flock 9
-    if [ ! -f "$WINEPREFIX/.lumivex-ready-2" ]; then
+    if [ ! -f "$WINEPREFIX/.lumivex-ready-3" ]; then
         [ "$boot" = /usr/lib/wine/wine64 ] && export WINEARCH=win64
         "$boot" wineboot.exe -i >/dev/null 2>&1 || { echo "wine-run: cannot initialise the Wine prefix $WINEPREFIX" >&2; exit 1; }
+        # A crash ends the crashed program with winedbg's report on standard
+        # error; Wine's crash dialog would wait for a click that an
+        # unattended run never gives.
+        "$boot" reg.exe add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 \
+            || { echo "wine-run: cannot configure the Wine prefix $WINEPREFIX" >&2; exit 1; }
         # The tests' prefix leaves no window to a window manager: their
         # virtual display has none, and Wine would wait 2 s for one at
         # every top-level window it hides.
@@ -61,7 +66,7 @@ if [ ! -f "$WINEPREFIX/.lumivex-ready-2" ]; then
                 || { echo "wine-run: cannot configure the Wine prefix $WINEPREFIX" >&2; exit 1; }
         fi
         wineserver -w
-        touch "$WINEPREFIX/.lumivex-ready-2"
+        touch "$WINEPREFIX/.lumivex-ready-3"
     fi
     flock -u 9
 fi
