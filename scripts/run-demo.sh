@@ -165,10 +165,10 @@ if wait_scene character; then
     shoot character
     # A click on the character sends it to the right, another back.
     click 320 300
-    sleep 1.5
+    sleep 2.5
     shoot character-right
     click 520 300
-    sleep 1.5
+    sleep 2.5
     shoot character-left
     click 320 240 3
 fi
