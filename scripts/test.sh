@@ -39,10 +39,28 @@ windows_ctest() {
     fi
 }
 retried=
-if ! windows_ctest; then
-    retried=$(cat "$tree/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | cut -d: -f2- | tr '\n' ' ')
+if ! windows_ctest -LE single; then
+    failed=$(cut -d: -f2- "$tree/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
+    retried=$(echo $failed)
+    # A failed suite runs again a test per process (its tests labelled
+    # "single"); any other failed test runs again as it was.
+    suites=() others=()
+    for name in $failed; do
+        pattern="^${name//./\\.}"
+        if ctest --test-dir "$tree" -N -L single -R "$pattern\\." | grep -q "Test *#"; then
+            suites+=("$pattern")
+        else
+            others+=("$pattern\$")
+        fi
+    done
     echo "== win32 tests: once more for the tests that failed: $retried"
-    windows_ctest --rerun-failed || status=1
+    join() { local IFS='|'; echo "$*"; }
+    if [ ${#suites[@]} -gt 0 ]; then
+        windows_ctest -L single -R "($(join "${suites[@]}"))\\." || status=1
+    fi
+    if [ ${#others[@]} -gt 0 ]; then
+        windows_ctest -LE single -R "($(join "${others[@]}"))" || status=1
+    fi
 fi
 WINEPREFIX="$tree/wineprefix" wineserver -k 2>/dev/null || true
 
