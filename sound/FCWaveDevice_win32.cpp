@@ -712,7 +712,9 @@ bool FCWaveDevice::post(uint32_t message, uintptr_t wParam, intptr_t lParam)
         request->release();
         return false;
     }
-    WaitForSingleObject(request->done, kThreadWaitMs);
+    // A sound thread that ends meanwhile never answers: stop waiting then.
+    HANDLE waits[2] = { request->done, static_cast<HANDLE>(thread.handle) };
+    WaitForMultipleObjects(waits[1] ? 2 : 1, waits, FALSE, kThreadWaitMs);
     request->release();
     return true;
 }

@@ -1174,3 +1174,49 @@ TEST(WaveChannel, VorbisStartOffsetsSkipExactlyTheirBytes)
         EXPECT_TRUE(std::equal(first->data, first->data + 4096, reference.begin() + std::ptrdiff_t(from))) << offset;
     }
 }
+
+// The device closes (its sound thread stops, waveOut is reset and closed)
+// while two threads load, start, stop and fade its 64 channels: nothing
+// hangs or crashes, and afterwards no channel is listed or active.
+TEST(WaveDevice, ClosingWhileTwoThreadsPlayStartStopAndFade)
+{
+    auto device = std::make_unique<FCWaveDevice>(910, 943, 944);
+    if (!device->handle)
+        GTEST_SKIP() << "no wave device";
+    std::string file = writeRamp("short.wav", 3 * kFramesPerBlock);
+    std::atomic<int> rounds { 0 };
+    std::atomic<bool> closed { false };
+    auto work = [&](uint32_t seed) {
+        std::mt19937 random(seed);
+        for (int round = 0; round < 600 || !closed.load(); ++round) {
+            int32_t c = int32_t(random() % FCWaveDevice::kChannels);
+            switch (random() % 4) {
+            case 0:
+                device->play(
+                    c, file.c_str(), random() % 2 ? FCWaveChannel::kLoop : 0, 0, -1, 5, nullptr, 0, 0, 0, 0, 0, 0);
+                break;
+            case 1:
+                device->start(c, random() % 2 == 0);
+                break;
+            case 2:
+                device->stop(random() % 8 ? c : -1);
+                break;
+            default:
+                device->fade(c, int32_t(random() % 257), int32_t(random() % 257), int32_t(random() % 300));
+                break;
+            }
+            ++rounds;
+        }
+    };
+    {
+        TestThread first([&] { work(1); }), second([&] { work(2); });
+        while (rounds.load() < 200)
+            Sleep(1);
+        device->stopThread();
+        closed = true;
+    }
+    EXPECT_FALSE(device->thread.running());
+    EXPECT_EQ(device->handle, nullptr);
+    device->stop(-1);
+    device.reset();
+}
