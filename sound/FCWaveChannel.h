@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "foundation/FCSync.h"
 #include "foundation/LumivexApi.h"
+#include "sound/FCBlockQueue.h"
 #include "sound/SoundBlock.h"
 
 class FCWaveDecoder;
@@ -76,6 +76,9 @@ public:
     void decode();
     void unload();
     void skipBytes(int32_t bytes);
+    // For a device going away while its sound thread may still run: lets go
+    // of the decoder, the blocks and the analyser without freeing them.
+    void abandon();
 
     int32_t index;
     uint32_t flags;
@@ -93,11 +96,11 @@ public:
     int32_t fadeSteps;
     int32_t fadeStep;
     FCCriticalSection lock;
-    std::deque<SoundBlock*> freeBlocks;
-    std::deque<SoundBlock*> readyBlocks;
+    FCBlockQueue freeBlocks;
+    FCBlockQueue readyBlocks;
     int32_t loopStart;
     int32_t userValue;
-    std::deque<SoundBlock*> history;
+    FCBlockQueue history;
     int32_t echoDelay;
     int32_t echoLevel;
     int32_t echoRepeats;

@@ -10,6 +10,7 @@
 #include "sound/FCWaveChannel.h"
 #include "sound/FCWaveDecoder.h"
 #include "sound/FCWaveNotify.h"
+#include "sound/FrameShiftDecoder.h"
 #include "sound/UxFFT.h"
 #include "sound/WaveMixer.h"
 
@@ -68,11 +69,24 @@ void deleteBlock(SoundBlock* block)
     }
 }
 
-void deleteAll(std::deque<SoundBlock*>& blocks)
+void deleteAll(FCBlockQueue& blocks)
 {
-    for (SoundBlock* block : blocks)
+    while (!blocks.empty())
+        deleteBlock(blocks.pop_front());
+}
+
+// Appends a block to a queue, or frees it when the queue cannot grow.
+void queueOrDelete(FCBlockQueue& blocks, SoundBlock* block)
+{
+    if (!blocks.push_back(block))
         deleteBlock(block);
-    blocks.clear();
+}
+
+// A thread timer's period for a number of seconds, kept within what SetTimer
+// takes (a count above 4,294,967 would wrap).
+UINT timerMs(uint32_t seconds)
+{
+    return seconds >= USER_TIMER_MAXIMUM / 1000 ? USER_TIMER_MAXIMUM : UINT(seconds) * 1000;
 }
 
 } // namespace
@@ -113,7 +127,10 @@ FCWaveChannel::FCWaveChannel()
             SoundBlock* block = newBlock(SoundBlock::kBytes, -1);
             if (!block)
                 throw NotEnoughMemoryException("FCWaveChannel - FCWaveChannel()", kNotEnoughMemoryText);
-            history.push_back(block);
+            if (!history.push_back(block)) {
+                deleteBlock(block);
+                throw NotEnoughMemoryException("FCWaveChannel - FCWaveChannel()", kNotEnoughMemoryText);
+            }
         }
         analyser = new UxFFT;
         analyser->setSize(SoundBlock::kFrames);
@@ -142,10 +159,17 @@ void FCWaveChannel::releaseDecoder()
 
 void FCWaveChannel::recycleReady()
 {
-    while (!readyBlocks.empty()) {
-        freeBlocks.push_back(readyBlocks.front());
-        readyBlocks.pop_front();
-    }
+    while (!readyBlocks.empty())
+        queueOrDelete(freeBlocks, readyBlocks.pop_front());
+}
+
+void FCWaveChannel::abandon()
+{
+    decoder = nullptr;
+    analyser = nullptr;
+    freeBlocks.abandon();
+    readyBlocks.abandon();
+    history.abandon();
 }
 
 void FCWaveChannel::unload()
@@ -196,8 +220,8 @@ std::string FCWaveChannel::load(int32_t newIndex, const char* source, uint32_t n
     gainL = gainR = wavemixer::kUnity;
     position = loopStart = newLoopStart;
 
-    for (SoundBlock* block : history)
-        clearBlock(block);
+    for (uint32_t i = 0; i < history.size(); ++i)
+        clearBlock(history[i]);
     echoDelay = echoLevel = echoRepeats = filterValue1 = filterValue2 = 0;
     if (options) {
         flags &= ~uint32_t(kEcho | kFilter1 | kFilter2);
@@ -241,21 +265,27 @@ std::string FCWaveChannel::load(int32_t newIndex, const char* source, uint32_t n
     }
 
     if (flags & kPreload) {
+        // The previous sound's blocks must not play ahead of this one.
+        recycleReady();
         decode();
     } else {
         recycleReady();
         size_t wanted = size_t(bufferTenths) * kTenthBytes / SoundBlock::kBytes + 1;
-        while (freeBlocks.size() > wanted) {
-            deleteBlock(freeBlocks.back());
-            freeBlocks.pop_back();
-        }
+        while (freeBlocks.size() > wanted)
+            deleteBlock(freeBlocks.pop_back());
         while (freeBlocks.size() < wanted) {
             SoundBlock* block = newBlock(SoundBlock::kBytes, index);
-            if (!block)
+            if (!block || !freeBlocks.push_back(block)) {
+                deleteBlock(block);
                 throw NotEnoughMemoryException("FCWaveChannel - play()", kNotEnoughMemoryText);
-            freeBlocks.push_back(block);
+            }
         }
     }
+    // Either queue may come to hold every block: moving blocks between them
+    // while the sound plays never allocates.
+    uint32_t blocks = freeBlocks.size() + readyBlocks.size();
+    if (!freeBlocks.reserve(blocks) || !readyBlocks.reserve(blocks))
+        throw NotEnoughMemoryException("FCWaveChannel - play()", kNotEnoughMemoryText);
     if (startOffset > 0)
         skipBytes(startOffset);
     if (!(flags & (kInterval | kPreload)))
@@ -283,7 +313,7 @@ void FCWaveChannel::delayStart(int32_t seconds)
         return;
     if (timerId)
         KillTimer(nullptr, timerId);
-    timerId = uint32_t(SetTimer(nullptr, 0, UINT(seconds < 0 ? 0 : seconds) * 1000, nullptr));
+    timerId = uint32_t(SetTimer(nullptr, 0, timerMs(uint32_t(seconds < 0 ? 0 : seconds)), nullptr));
 }
 
 void FCWaveChannel::rewind()
@@ -321,10 +351,12 @@ int32_t FCWaveChannel::mixBlock(int32_t* accumulator)
     if (flags >= kSkipMix)
         return kSkipped;
     FCLock hold(&lock);
+    // A play may have loaded another sound since the test above.
+    if (flags >= kSkipMix)
+        return kSkipped;
     int32_t answer;
     if (!readyBlocks.empty()) {
-        SoundBlock* block = readyBlocks.front();
-        readyBlocks.pop_front();
+        SoundBlock* block = readyBlocks.pop_front();
         bool added = wavemixer::addBlock(accumulator, *block, gainL, gainR);
         if (notifyA) {
             if (added)
@@ -332,16 +364,17 @@ int32_t FCWaveChannel::mixBlock(int32_t* accumulator)
             else
                 notifyA->onBlockSilent(notifyAValue);
         }
-        position += SoundBlock::kFrames;
+        // The position runs on past 2^31 (about 13.5 hours) by wrapping.
+        position = int32_t(uint32_t(position) + uint32_t(SoundBlock::kFrames));
         block->flags |= SoundBlock::kSilent;
-        freeBlocks.push_back(block);
+        queueOrDelete(freeBlocks, block);
         answer = kMixed;
     } else {
         flags |= kWaiting;
         if (flags & kInterval) {
             if (timerId)
                 KillTimer(nullptr, timerId);
-            timerId = uint32_t(SetTimer(nullptr, 0, UINT(count) * 1000, nullptr));
+            timerId = uint32_t(SetTimer(nullptr, 0, timerMs(count), nullptr));
             answer = kSkipped;
         } else {
             answer = kEnded;
@@ -354,7 +387,10 @@ int32_t FCWaveChannel::mixBlock(int32_t* accumulator)
 
 void FCWaveChannel::decodeAhead(uint32_t maximum)
 {
-    if (flags & kEndOfData)
+    // A channel waiting for its interval start decodes nothing: its timer
+    // rewinds it, and an interval of 0 must not turn into a loop (and its
+    // timer into a fade step) before the sound has played once.
+    if (flags & (kEndOfData | kWaiting))
         return;
     FCLock hold(&lock);
     for (uint32_t i = 0; i < maximum && !freeBlocks.empty(); ++i) {
@@ -362,7 +398,7 @@ void FCWaveChannel::decodeAhead(uint32_t maximum)
         if (!decodeOne(block))
             break;
         freeBlocks.pop_front();
-        readyBlocks.push_back(block);
+        queueOrDelete(readyBlocks, block);
     }
 }
 
@@ -407,11 +443,21 @@ void FCWaveChannel::skipBytes(int32_t bytes)
     FCLock hold(&lock);
     if (decodesFixedBlocks(decoder)) {
         // These decoders give 2048 frames a call whatever the block holds:
-        // the skip is counted in whole blocks, rounded down.
-        SoundBlock* block = newBlock(SoundBlock::kBytes, index);
-        if (!block)
+        // the frames to skip within a block are cut off by a shift of the
+        // whole stream, so the sound starts at the exact frame.
+        auto* shift = dynamic_cast<FrameShiftDecoder*>(decoder);
+        if (!shift) {
+            shift = new (std::nothrow) FrameShiftDecoder(decoder);
+            if (shift)
+                decoder = shift;
+        }
+        if (shift) {
+            shift->skipFrames(bytes / 4);
             return;
-        for (int32_t n = bytes / SoundBlock::kBytes; n > 0; --n) {
+        }
+        // Short of memory: whole blocks only, rounded down.
+        SoundBlock* block = newBlock(SoundBlock::kBytes, index);
+        for (int32_t n = bytes / SoundBlock::kBytes; block && n > 0; --n) {
             block->flags = SoundBlock::kDiscard;
             if (!decoder->decode(block))
                 break;
@@ -460,8 +506,7 @@ void FCWaveChannel::applyEffects(SoundBlock* block)
     }
     // The history keeps copies of the last ten queue blocks; a block of
     // another size (a skip) is copied only as far as a queue block holds.
-    SoundBlock* oldest = history.back();
-    history.pop_back();
+    SoundBlock* oldest = history.pop_back();
     int32_t bytes = block->used < block->capacity ? block->used : block->capacity;
     if (bytes > oldest->capacity)
         bytes = oldest->capacity;
@@ -471,11 +516,11 @@ void FCWaveChannel::applyEffects(SoundBlock* block)
     std::memset(reinterpret_cast<char*>(oldest->data) + bytes, 0, size_t(oldest->capacity - bytes));
     oldest->flags = block->flags & ~uint32_t(SoundBlock::kDiscard);
     oldest->used = bytes;
-    history.push_front(oldest);
+    history.push_front(oldest); // cannot fail: the slot was just freed
     if (flags & kEcho) {
         const SoundBlock* taps[kHistoryBlocks];
         for (int32_t i = 0; i < kHistoryBlocks; ++i)
-            taps[i] = history[size_t(i)];
+            taps[i] = history[uint32_t(i)];
         wavemixer::applyEcho(*block, taps, kHistoryBlocks, echoDelay, echoLevel, echoRepeats);
     }
 }
@@ -545,16 +590,13 @@ void FCWaveChannel::decode()
     uint32_t loop = flags & (kLoop | kInterval);
     flags &= ~uint32_t(kLoop | kInterval);
     for (;;) {
-        SoundBlock* block;
-        if (!freeBlocks.empty()) {
-            block = freeBlocks.front();
-            freeBlocks.pop_front();
-        } else {
+        SoundBlock* block = freeBlocks.pop_front();
+        if (!block)
             block = newBlock(SoundBlock::kBytes, index);
-            if (!block) {
-                flags |= loop;
-                throw NotEnoughMemoryException("FCWaveChannel - decode()", kNotEnoughMemoryText);
-            }
+        if (!block || !readyBlocks.reserve(readyBlocks.size() + 1)) {
+            deleteBlock(block);
+            flags |= loop;
+            throw NotEnoughMemoryException("FCWaveChannel - decode()", kNotEnoughMemoryText);
         }
         if (!decodeOne(block)) {
             deleteBlock(block);
@@ -563,4 +605,11 @@ void FCWaveChannel::decode()
         readyBlocks.push_back(block);
     }
     flags |= loop;
+    // A looping sound goes on from its loop start once the whole of it has
+    // been decoded: the next decode ahead finds the end and loops.
+    if (flags & kLoop)
+        flags &= ~uint32_t(kEndOfData);
+    uint32_t blocks = freeBlocks.size() + readyBlocks.size();
+    if (!freeBlocks.reserve(blocks))
+        throw NotEnoughMemoryException("FCWaveChannel - decode()", kNotEnoughMemoryText);
 }

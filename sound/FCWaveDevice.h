@@ -101,6 +101,9 @@ public:
     int32_t chooseDevice(int32_t dialogResource, const char* message);
     void startThread();
     void stopThread();
+    // Takes a channel out of the active list (every node of it), whatever
+    // its flags say.
+    void unlink(FCWaveChannel& channel);
 
     int32_t deviceId;
     int32_t listControlId;

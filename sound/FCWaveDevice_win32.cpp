@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 
 #include "foundation/Diagnostic.h"
 #include "foundation/TextCodePage.h"
 #include "foundation/UxMessageBox.h"
+#include "sound/DebuggerOutput.h"
 #include "sound/FCWaveDevice.h"
 #include "sound/WaveMixer.h"
 #include "sound/WaveOutCalls_win32.h"
@@ -108,12 +110,38 @@ std::map<UINT, WAVEOUTCAPSA>& devices()
     return table;
 }
 
-// Posting to the sound thread and waiting for its answer share threadEvent:
-// one poster at a time.
-FCCriticalSection& postLock()
+// A message the host posts to the sound thread and waits for. It travels
+// as WM_SOUND_REQUEST with the record as wParam and has an event of its own,
+// so a reply that comes after its poster gave up waiting cannot release the
+// next poster. The poster and the sound thread each hold a reference; the
+// last one frees the record.
+constexpr UINT WM_SOUND_REQUEST = 0x625;
+
+struct SoundRequest {
+    std::atomic<int32_t> references { 2 };
+    HANDLE done = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+
+    void release()
+    {
+        if (references.fetch_sub(1) == 1) {
+            if (done)
+                CloseHandle(done);
+            delete this;
+        }
+    }
+};
+
+// Frees the requests still queued when the sound thread ends.
+void dropRequests()
 {
-    static FCCriticalSection lock;
-    return lock;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_SOUND_REQUEST, WM_SOUND_REQUEST, PM_REMOVE)) {
+        if (!message.hwnd && message.wParam)
+            reinterpret_cast<SoundRequest*>(message.wParam)->release();
+    }
 }
 
 HWAVEOUT handleOf(const FCWaveDevice& device)
@@ -162,11 +190,31 @@ unsigned LUMIVEX_STDCALL soundThreadMain(void* argument)
         }
         if (message.hwnd)
             continue;
+        SoundRequest* request = nullptr;
+        if (message.message == WM_SOUND_REQUEST) {
+            request = reinterpret_cast<SoundRequest*>(message.wParam);
+            if (!request)
+                continue;
+            message.message = request->message;
+            message.wParam = request->wParam;
+            message.lParam = request->lParam;
+        }
+        struct Reply {
+            SoundRequest* request;
+            ~Reply()
+            {
+                if (request) {
+                    SetEvent(request->done);
+                    request->release();
+                }
+            }
+        } reply { request };
         switch (message.message) {
         case FCWaveDevice::WM_SOUND_STOP:
             device->reset();
             device->threadRunning = 0;
             device->threadEvent.set();
+            dropRequests();
             return 0;
         case FCWaveDevice::WM_SOUND_FADE: {
             uint32_t channel = uint32_t(message.wParam) & 0xFFFF;
@@ -195,9 +243,13 @@ unsigned LUMIVEX_STDCALL soundThreadMain(void* argument)
                         break;
                     }
                 }
+                // A channel that is loaded but not started fades too: its
+                // timer is its own even out of the active list.
+                for (int32_t c = 0; !taken && c < FCWaveDevice::kChannels; ++c)
+                    taken = device->channels[c].onTimer(uint32_t(message.wParam));
             }
-            // A timer no active channel owns (its channel was stopped from
-            // another thread) would tick forever.
+            // A timer no channel owns (its channel was stopped from another
+            // thread, or loaded another sound) would tick forever.
             if (!taken)
                 KillTimer(nullptr, message.wParam);
             break;
@@ -435,6 +487,15 @@ FCWaveDevice::FCWaveDevice(int32_t dialogResource, int32_t listControl, int32_t 
 FCWaveDevice::~FCWaveDevice()
 {
     stopThread();
+    if (threadRunning == 1 && thread.running()) {
+        // The sound thread did not end in time: it may still mix into the
+        // buffers, write them, or decode. Nothing it may touch is freed.
+        debuggerOutput("FCWaveDevice: the sound thread did not end; its buffers and decoders are left allocated\n");
+        captureOn = 0;
+        for (FCWaveChannel& channel : channels)
+            channel.abandon();
+        return;
+    }
     for (FCWaveHeader& header : headers) {
         delete[] reinterpret_cast<uint8_t*>(header.data);
         header.data = nullptr;
@@ -643,11 +704,22 @@ bool FCWaveDevice::post(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     if (!enabled || !handle || !threadRunning || !thread.running())
         return false;
-    FCLock hold(&postLock());
-    threadEvent.reset();
-    if (!PostThreadMessageW(thread.id, message, wParam, lParam))
+    auto* request = new (std::nothrow) SoundRequest;
+    if (!request)
         return false;
-    threadEvent.wait(kThreadWaitMs);
+    request->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    request->message = message;
+    request->wParam = WPARAM(wParam);
+    request->lParam = LPARAM(lParam);
+    if (!request->done || !PostThreadMessageW(thread.id, WM_SOUND_REQUEST, WPARAM(request), 0)) {
+        request->release(); // the sound thread never sees it
+        request->release();
+        return false;
+    }
+    // A sound thread that ends meanwhile never answers: stop waiting then.
+    HANDLE waits[2] = { request->done, static_cast<HANDLE>(thread.handle) };
+    WaitForMultipleObjects(waits[1] ? 2 : 1, waits, FALSE, kThreadWaitMs);
+    request->release();
     return true;
 }
 
@@ -667,6 +739,13 @@ void FCWaveDevice::play(int32_t channel, const char* source, uint32_t flags, uin
 {
     if (channel < 0 || channel >= kChannels)
         return;
+    {
+        // A sound replaced while it plays is stopped first and leaves the
+        // list; the new one joins it at its start.
+        FCLock hold(&activeLock);
+        unlink(channels[channel]);
+        channels[channel].stop(true);
+    }
     channels[channel].play(channel, source, flags, count, type, bufferTenths, -1, options, scrambleSkip, scrambleWords,
         scrambleKey, startOffset, loopStart, userValue);
 }
@@ -676,15 +755,19 @@ void FCWaveDevice::start(int32_t channel, bool restart)
     if (channel < 0 || channel >= kChannels || !enabled || !handle)
         return;
     FCWaveChannel& target = channels[channel];
-    int32_t answer = target.activate();
+    int32_t answer;
+    {
+        // Becoming active and joining the list are one step, so a channel is
+        // listed once whatever other threads do with it meanwhile.
+        FCLock hold(&activeLock);
+        answer = target.activate();
+        if (answer > 0 && restart)
+            target.rewind();
+        if (answer != 0 && !active.isValidNode(active.findItem(&target)))
+            active.addTail(&target, 0);
+    }
     if (answer < 0)
         post(WM_SOUND_DELAYSTART, uintptr_t(channel), intptr_t(-answer));
-    else if (answer > 0 && restart)
-        target.rewind();
-    if (answer != 0) {
-        FCLock hold(&activeLock);
-        active.addTail(&target, 0);
-    }
 }
 
 void FCWaveDevice::stop(int32_t channel)
@@ -699,9 +782,20 @@ void FCWaveDevice::stop(int32_t channel)
         active.clearNodes();
         return;
     }
+    // The channel leaves the list whatever its flags say: a listed channel
+    // whose sound was replaced must not stay behind.
     FCWaveChannel& target = channels[channel];
-    if (!(target.flags & FCWaveChannel::kActive))
-        return;
-    active.removeNode(active.findItem(&target), true);
+    unlink(target);
     target.stop(true);
+}
+
+void FCWaveDevice::unlink(FCWaveChannel& target)
+{
+    FCLock hold(&activeLock);
+    for (;;) {
+        FCXList<FCWaveChannel>::Node* node = active.findItem(&target);
+        if (!active.isValidNode(node))
+            break;
+        active.removeNode(node, true);
+    }
 }

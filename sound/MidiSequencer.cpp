@@ -173,7 +173,17 @@ bool MidiSequencer::load(FCMidiSong& song, uint8_t* data, size_t size, FCMidi* o
         uint64_t next = chunk + 8 + uint64_t(bigEndian32(data + chunk + 4));
         track.chunk = static_cast<uint32_t>(chunk);
         track.owner = owner;
-        track.end = static_cast<uint32_t>(std::min<uint64_t>(next, size));
+        // A chunk longer than the file is cut to the file: the copy of its
+        // length in the song's data says where the track's data ends.
+        if (next > size) {
+            uint32_t length = static_cast<uint32_t>(size - chunk - 8);
+            uint8_t* field = data + chunk + 4;
+            field[0] = static_cast<uint8_t>(length >> 24);
+            field[1] = static_cast<uint8_t>(length >> 16);
+            field[2] = static_cast<uint8_t>(length >> 8);
+            field[3] = static_cast<uint8_t>(length);
+            next = size;
+        }
         track.current.position = track.current.start = track.chunk + 8;
         track.saved = track.current;
         chunk = next;
@@ -306,6 +316,11 @@ MidiSequencer::TickResult MidiSequencer::tick()
     return TickResult::Stop;
 }
 
+uint32_t MidiSequencer::trackEnd(const FCMidiTrack& track) const
+{
+    return track.chunk + 8 + bigEndian32(m_song.data + track.chunk + 4);
+}
+
 bool MidiSequencer::playTrack(FCMidiTrack& track, int32_t now)
 {
     FCMidiTrackCondition& at = track.current;
@@ -313,7 +328,7 @@ bool MidiSequencer::playTrack(FCMidiTrack& track, int32_t now)
         uint32_t mark = at.position;
         uint32_t delta = 0;
         // A track that runs out of data without its end event ends there.
-        if (!readNumber(m_song.data, track.end, at.position, delta)) {
+        if (!readNumber(m_song.data, trackEnd(track), at.position, delta)) {
             at.ended = 1;
             break;
         }
@@ -334,7 +349,7 @@ MidiSequencer::EventResult MidiSequencer::playEvent(FCMidiTrack& track)
 {
     FCMidiTrackCondition& at = track.current;
     const uint8_t* data = m_song.data;
-    uint32_t end = track.end;
+    uint32_t end = trackEnd(track);
     // Every event either completes within the track or ends it.
     auto cut = [&at]() {
         at.ended = 1;
@@ -365,7 +380,7 @@ MidiSequencer::EventResult MidiSequencer::playEvent(FCMidiTrack& track)
         uint32_t data1 = data[at.position];
         uint32_t data2 = count == 2 ? data[at.position + 1] : 0;
         at.position += count;
-        at.runningStatus = status;
+        at.runningStatus = static_cast<uint8_t>(status);
         sendShort(shortMessage(status, data1, data2));
         return EventResult::Done;
     }
@@ -582,7 +597,7 @@ int64_t MidiSequencer::ticksUntilDue()
         uint32_t position = track.current.position;
         uint32_t delta = 0;
         // A track that cannot read on ends at the next tick.
-        if (!readNumber(m_song.data, track.end, position, delta))
+        if (!readNumber(m_song.data, trackEnd(track), position, delta))
             return 1;
         next = std::min(next, int64_t(track.current.time) + delta);
     }

@@ -99,6 +99,9 @@ public:
 private:
     enum class EventResult { Done, Retry };
 
+    // Offset just past the track's data (its chunk's length is cut to the
+    // file when the song is loaded).
+    uint32_t trackEnd(const FCMidiTrack& track) const;
     bool playTrack(FCMidiTrack& track, int32_t now);
     EventResult playEvent(FCMidiTrack& track);
     void setTempo(uint32_t microsecondsPerQuarter);

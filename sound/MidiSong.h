@@ -52,7 +52,8 @@ struct FCMidiTrackCondition {
     int32_t time;
     int32_t ended;
     uint32_t position;
-    uint32_t runningStatus;
+    // The status byte a data byte in its place reuses (0: none yet).
+    uint8_t runningStatus;
     uint32_t start;
 };
 
@@ -84,8 +85,6 @@ struct FCMidiTrack {
     FCMidi* owner;
     // Its buffer is allocated at the first system-exclusive message.
     FCMidiHeader header;
-    // Offset just past the track's data: its chunk's end, or the file's.
-    uint32_t end;
 };
 
 // State bits.

@@ -4,14 +4,19 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "scenario/FCScenario.h"
 #include "sound/FCCd.h"
 #include "sound/FCMidi.h"
+#include "sound/MciCalls_win32.h"
 #include "sound/MidiOutCalls_win32.h"
 #include "sound/MidiTestFiles.h"
 #include "support/ContractLayout.h"
@@ -26,7 +31,15 @@ LUMIVEX_MEMBER_AT(FCMidiChannel, channel, 16);
 LUMIVEX_MEMBER_AT(FCMidiChannel, volume, 17);
 LUMIVEX_MEMBER_AT(FCMidiChannel, pitchBend, 20);
 LUMIVEX_MEMBER_AT(FCMidiChannel, expression, 44);
-LUMIVEX_SIZE_IS(FCMidiTrack, 116);
+LUMIVEX_SIZE_IS(FCMidiTrackCondition, 20);
+LUMIVEX_MEMBER_AT(FCMidiTrackCondition, position, 8);
+LUMIVEX_MEMBER_AT(FCMidiTrackCondition, runningStatus, 12);
+static_assert(sizeof(FCMidiTrackCondition::runningStatus) == 1, "the running status is a byte");
+LUMIVEX_MEMBER_AT(FCMidiTrackCondition, start, 16);
+LUMIVEX_SIZE_IS(FCMidiTrack, 112);
+LUMIVEX_MEMBER_AT(FCMidiTrack, saved, 20);
+LUMIVEX_MEMBER_AT(FCMidiTrack, chunk, 40);
+LUMIVEX_MEMBER_AT(FCMidiTrack, owner, 44);
 LUMIVEX_MEMBER_AT(FCMidiTrack, header, 48);
 LUMIVEX_MEMBER_AT(FCMidi, tickPeriod, 4);
 LUMIVEX_MEMBER_AT(FCMidi, timeCaps, 8);
@@ -358,4 +371,58 @@ TEST(FCCd, StopWaitsForAStuckPlayerAtMostTenSeconds)
     cd->playingDevice = -1;
     delete cd;
     CloseHandle(release);
+}
+
+namespace {
+
+// A drive with an audio CD of three tracks whose play hangs until released.
+HANDLE g_cdRelease = nullptr;
+
+MCIERROR WINAPI hangingDrive(MCIDEVICEID, UINT command, DWORD_PTR, DWORD_PTR parameters)
+{
+    switch (command) {
+    case MCI_OPEN:
+        reinterpret_cast<MCI_OPEN_PARMSA*>(parameters)->wDeviceID = 7;
+        return 0;
+    case MCI_STATUS: {
+        auto* status = reinterpret_cast<MCI_STATUS_PARMS*>(parameters);
+        if (status->dwItem == MCI_STATUS_NUMBER_OF_TRACKS)
+            status->dwReturn = 3;
+        else if (status->dwItem == MCI_CDA_STATUS_TYPE_TRACK)
+            status->dwReturn = MCI_CDA_TRACK_AUDIO;
+        else if (status->dwItem == MCI_STATUS_MODE)
+            status->dwReturn = MCI_MODE_PLAY;
+        return 0;
+    }
+    case MCI_PLAY:
+        WaitForSingleObject(g_cdRelease, INFINITE);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// A player thread stuck past the 10 s stop of the destructor goes on after
+// the object is gone; when it ends it touches nothing of that memory.
+TEST(FCCd, APlayerThreadOutlivingItsObjectLeavesItsMemoryAlone)
+{
+    MciCalls calls { hangingDrive };
+    setMciCalls(&calls);
+    g_cdRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    alignas(FCCd) static unsigned char storage[sizeof(FCCd)];
+    FCCd* cd = new (storage) FCCd;
+    ASSERT_EQ(cd->play(2), 0u);
+    HANDLE thread = nullptr;
+    ASSERT_TRUE(
+        DuplicateHandle(GetCurrentProcess(), cd->thread.handle, GetCurrentProcess(), &thread, SYNCHRONIZE, FALSE, 0));
+    cd->~FCCd();
+    std::memset(storage, 0xA5, sizeof storage);
+    SetEvent(g_cdRelease);
+    ASSERT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+    EXPECT_TRUE(std::all_of(std::begin(storage), std::end(storage), [](unsigned char b) { return b == 0xA5; }));
+    CloseHandle(thread);
+    CloseHandle(g_cdRelease);
+    setMciCalls(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "sound/FCWaveDecoder.h"
 #include "sound/FCWaveDecoder_ADPCM.h"
 #include "sound/FCWaveDecoder_PCM.h"
+#include "sound/FrameShiftDecoder.h"
 #include "support/ContractLayout.h"
 #include "tests/sound/SoundTestFiles.h"
 
@@ -177,6 +178,12 @@ TEST(PcmDecoder, RefusedFilesEndTheSound)
     bigJunk.resize(5008, 0);
     Bytes farFmt = good;
     farFmt.insert(farFmt.begin() + 12, bigJunk.begin(), bigJunk.end());
+    // The block alignment field (offset 32: after "RIFF", its length,
+    // "WAVE", "fmt ", its length, the tag, channels, rate, bytes a second)
+    // really 0: every block of input would be 0 bytes.
+    Bytes zeroAlign = good;
+    zeroAlign[32] = 0;
+    zeroAlign[33] = 0;
     const std::vector<std::pair<const char*, Bytes>> cases = {
         { "truncated header", Bytes(good.begin(), good.begin() + 30) },
         { "no RIFF", Bytes(4096, 'R') },
@@ -185,7 +192,8 @@ TEST(PcmDecoder, RefusedFilesEndTheSound)
         { "24 bits", variant([](WaveFields& f) { f.bits = 24; }) },
         { "48000 Hz", variant([](WaveFields& f) { f.rate = 48000; }) },
         { "8000 Hz", variant([](WaveFields& f) { f.rate = 8000; }) },
-        { "block alignment 0", variant([](WaveFields& f) { f.blockAlign = 0xFFFF; }) },
+        { "block alignment 0xFFFF", variant([](WaveFields& f) { f.blockAlign = 0xFFFF; }) },
+        { "block alignment 0", zeroAlign },
         { "absurd block alignment", variant([](WaveFields& f) { f.blockAlign = 4097; }) },
         { "ADPCM tag", variant([](WaveFields& f) { f.tag = 0x11; }) },
         { "format beyond 4096 bytes", farFmt },
@@ -470,3 +478,57 @@ TEST(Descramble, OnlyTheGivenWordsWithAKeyAndNoSkip)
 }
 
 } // namespace
+
+// --- Starting a whole-block decoder at any frame ---
+
+// A stereo ramp (frame i = (i + 1, -(i + 1))) of 3.5 blocks, skipped by
+// frame counts within, at and across block boundaries: the frames that
+// follow are the ramp from that frame on, then the zeros that pad the
+// decoder's last block, and a rewind starts unshifted.
+TEST(FrameShiftDecoder, StartsAtTheExactFrameThroughEveryLaterBlock)
+{
+    const int32_t total = 2048 * 3 + 1024;
+    Bytes data;
+    for (int32_t i = 0; i < total; ++i)
+        put16(data, uint16_t(i + 1)), put16(data, uint16_t(-(i + 1)));
+    TempFile file(makeWave(WaveFields {}, data), "ramp.wav");
+    for (int32_t skip : { 0, 1, 100, 2047, 2048, 2049, 5000, total - 1, total, total + 10 }) {
+        FrameShiftDecoder decoder(createWaveDecoder(FCWaveDecoder::kPcm));
+        ASSERT_TRUE(decoder.open(file.path(), -1));
+        EXPECT_EQ(decoder.getType(), FCWaveDecoder::kPcm);
+        decoder.skipFrames(skip);
+        Decoded out = decodeAll(decoder, 100);
+        // The stream is the ramp zero-padded to 4 whole blocks; what is
+        // left of it after the skip comes in blocks, the last one padded.
+        int32_t padded = 4 * 2048;
+        int32_t remaining = padded > skip ? padded - skip : 0;
+        ASSERT_EQ(out.samples.size(), size_t((remaining + 2047) / 2048) * 4096) << skip;
+        for (int32_t f = 0; f < int32_t(out.samples.size() / 2); ++f) {
+            int16_t expected = skip + f < total ? int16_t(skip + f + 1) : int16_t(0);
+            ASSERT_EQ(out.samples[size_t(2 * f)], expected) << skip << " frame " << f;
+            ASSERT_EQ(out.samples[size_t(2 * f + 1)], int16_t(-expected)) << skip << " frame " << f;
+        }
+        decoder.rewind();
+        Decoded again = decodeAll(decoder, 100);
+        ASSERT_EQ(again.samples.size(), size_t(4 * 4096));
+        EXPECT_EQ(again.samples[0], 1);
+        EXPECT_EQ(again.samples[2 * 2048], 2049);
+    }
+}
+
+// Skips add up: 1000 frames and then 1500 more start at frame 2500.
+TEST(FrameShiftDecoder, SkipsAddUp)
+{
+    Bytes data;
+    for (int32_t i = 0; i < 2048 * 3; ++i)
+        put16(data, uint16_t(i + 1)), put16(data, uint16_t(-(i + 1)));
+    TempFile file(makeWave(WaveFields {}, data), "ramp.wav");
+    FrameShiftDecoder decoder(createWaveDecoder(FCWaveDecoder::kPcm));
+    ASSERT_TRUE(decoder.open(file.path(), -1));
+    decoder.skipFrames(1000);
+    decoder.skipFrames(1500);
+    Decoded out = decodeAll(decoder, 100);
+    ASSERT_FALSE(out.samples.empty());
+    EXPECT_EQ(out.samples[0], 2501);
+    EXPECT_EQ(out.samples[2 * 2048], int16_t(2501 + 2048));
+}
