@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -495,6 +496,28 @@ TEST(WindowFramework, TextMessagesCrossInTheGamesCodePage)
         EXPECT_EQ(std::wstring(title), std::wstring(c.wide, 2));
     }
     setTextCodePage(saved);
+}
+
+// The system asks for the text with the room of its caller's buffer, which
+// may be claimed far larger than the text: the answer is the text, whatever
+// the room (the caller's buffer holds the text and its terminator).
+TEST(WindowFramework, TextIsReadWhateverRoomTheCallerClaims)
+{
+    TextWindow window;
+    ASSERT_EQ(window.create(), 1);
+    ASSERT_EQ(window.sendMessage(WM_SETTEXT, 0, reinterpret_cast<FCLParam>("Lumivex")), TRUE);
+    std::vector<WPARAM> rooms { 8, 1000, WPARAM(1) << (8 * sizeof(WPARAM) - 1), ~WPARAM(0) / 2, ~WPARAM(0) };
+    // Under 64 bits twice this room is a real allocation of 4 GB.
+    if (sizeof(WPARAM) == 4)
+        rooms.push_back(0x7FFFFFFF);
+    for (WPARAM room : rooms) {
+        SCOPED_TRACE(room);
+        wchar_t title[32];
+        std::fill(std::begin(title), std::end(title), L'~');
+        EXPECT_EQ(SendMessageW(hwndOf(window), WM_GETTEXT, room, reinterpret_cast<LPARAM>(title)), 7);
+        EXPECT_STREQ(title, L"Lumivex");
+        EXPECT_EQ(title[8], L'~');
+    }
 }
 
 TEST(WindowFramework, PaintRunsOnlyWithAnUpdateRegion)
