@@ -9,6 +9,7 @@
 #include "foundation/FCPathName.h"
 #include "foundation/TextCodePage.h"
 #include "foundation/detail/FileSystem.h"
+#include "foundation/detail/SystemPathText_win32.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ bool shortcutTarget(const char* path, std::string& target)
         if (!buffer[0] && link->GetPath(buffer, MAX_PATH, nullptr, 0) != S_OK)
             buffer[0] = L'\0';
         if (buffer[0]) {
-            target = fromWide(buffer);
+            target = systemPathText(buffer);
             found = !target.empty();
         }
     }

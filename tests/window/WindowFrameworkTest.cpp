@@ -837,6 +837,43 @@ TEST(WindowFramework, DroppedFilesComeOneByOneInTheGamesCodePage)
     setTextCodePage(saved);
 }
 
+// A dropped file whose name the game's code page cannot hold comes by its
+// short name, which names the same file.
+TEST(WindowFramework, DroppedFilesOutsideTheCodePageComeByShortName)
+{
+    unsigned saved = textCodePage();
+    setTextCodePage(932);
+    const std::string folder = scratchFile("drop", "");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::wstring wideFolder(folder.begin(), folder.end());
+    const std::wstring path = wideFolder + L"\\Cl\u00e9ment.txt";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    wchar_t shortForm[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(path.c_str(), shortForm, MAX_PATH), 0u);
+
+    std::vector<char> record(sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t), 0);
+    auto* header = reinterpret_cast<DROPFILES*>(record.data());
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(record.data() + sizeof(DROPFILES), path.c_str(), path.size() * sizeof(wchar_t));
+    HGLOBAL memory = GlobalAlloc(GHND, record.size());
+    std::memcpy(GlobalLock(memory), record.data(), record.size());
+    GlobalUnlock(memory);
+
+    FCDropFiles files;
+    files.attach(static_cast<HDROP>(memory));
+    const char* name = files.next();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name), std::string(shortForm, shortForm + wcslen(shortForm)));
+    EXPECT_NE(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES);
+    files.finish();
+    DeleteFileW(path.c_str());
+    RemoveDirectoryA(folder.c_str());
+    setTextCodePage(saved);
+}
+
 TEST(TickTimer, StepsLastAtLeastTheirInterval)
 {
     // Lower bounds only: a loaded machine may make every step longer.
