@@ -1,5 +1,6 @@
 #include "startup/detail/PairText.h"
 
+#include <cstring>
 #include <string>
 
 #include "foundation/Diagnostic.h"
@@ -49,6 +50,14 @@ private:
 };
 
 } // namespace
+
+bool isStorableKey(const char* key)
+{
+    if (!key || !*key || *key == ';' || (key[0] == '\x81' && key[1] == '\x40'))
+        return false;
+    // Below every trail byte of code page 932: a byte scan is exact.
+    return !std::strpbrk(key, "= \t\r\n");
+}
 
 void splitPairLine(const FCString& line, FCString& key, FCString& value)
 {

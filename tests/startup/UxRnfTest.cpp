@@ -416,6 +416,97 @@ TEST_F(Rnf, LoadFallsBackToTheBackupOfACutOffSave)
     }
 }
 
+namespace {
+
+// Keys against what both readers make of a saved "key=value" line: a key
+// either reads back as itself, or the classes refuse it.
+const struct KeyCase {
+    const char* key;
+    bool storable;
+} kKeyCases[] = {
+    { "k", true },
+    { "a;b", true },
+    { "<--", true },
+    { "-->", true },
+    { "rnftype", true },
+    { "\x82\xA0", true }, // a double-byte character
+    { "k\x81\x40", true }, // an ideographic space inside
+    { ";k", false }, // a comment
+    { ";", false },
+    { "\x81\x40k", false }, // a leading ideographic space is dropped
+    { "", false },
+    { "a=b", false },
+    { "=k", false },
+    { "a b", false },
+    { " k", false },
+    { "a\tb", false },
+    { "a\nb", false },
+    { "a\rb", false },
+    { "k\n", false },
+};
+
+std::string shown(const char* key)
+{
+    std::string out;
+    for (const char* p = key; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        out += c < 0x20 || c >= 0x80 ? "\\x" + std::to_string(c) : std::string(1, *p);
+    }
+    return "'" + out + "'";
+}
+
+} // namespace
+
+// A key set and saved reads back as the same one pair in both readers, or
+// it is refused and nothing is stored.
+TEST_F(Rnf, KeysSurviveASaveOrAreRefused)
+{
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(shown(c.key));
+        std::string path = scratch("keys.rnf");
+        const std::string expected = c.storable ? std::string(c.key) + "=v\n" : "";
+        {
+            UxRnf rnf;
+            rnf.setWriteBack(false);
+            EXPECT_EQ(rnf.set(c.key, "v"), c.storable);
+            EXPECT_EQ(dump(rnf.pairs()), expected);
+            rnf.set("!", "1"); // before every key of the table
+            ASSERT_TRUE(rnf.save(path.c_str()));
+        }
+        UxRnf rnf(path.c_str());
+        rnf.setWriteBack(false);
+        EXPECT_EQ(dump(rnf.pairs()), "!=1\n" + expected);
+        UxConfigFile config;
+        ASSERT_TRUE(config.open(path.c_str()));
+        EXPECT_EQ(dump(config.pairs()), "!=1\n" + expected);
+
+        UxConfigFile written;
+        written.open(path.c_str());
+        EXPECT_EQ(written.set(c.key, "w"), c.storable);
+        ASSERT_TRUE(written.save());
+        const std::string again = c.storable ? std::string(c.key) + "=w\n" : "";
+        UxRnf reread(path.c_str());
+        reread.setWriteBack(false);
+        EXPECT_EQ(dump(reread.pairs()), "!=1\n" + again);
+        ASSERT_TRUE(config.open(path.c_str()));
+        EXPECT_EQ(dump(config.pairs()), "!=1\n" + again);
+    }
+}
+
+// The window configuration's reader takes "=;k=v" as the key ";k"; saved as
+// ";k=v" it would come back as a comment: such a pair is left out of the
+// file rather than written as something else.
+TEST_F(Rnf, ConfigFileSavesNoPairThatReadsBackAsAnother)
+{
+    std::string path = scratch("comment-key.rnf");
+    put(path, "=;k=v\nz=1\n");
+    UxConfigFile config;
+    ASSERT_TRUE(config.open(path.c_str()));
+    EXPECT_EQ(dump(config.pairs()), ";k=v\nz=1\n");
+    ASSERT_TRUE(config.save());
+    EXPECT_EQ(get(path), "z=1\n");
+}
+
 TEST_F(Rnf, DestructionWritesBackOnlyWhenAsked)
 {
     std::string path = scratch("back.rnf");
