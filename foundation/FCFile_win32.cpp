@@ -161,9 +161,12 @@ bool truncateFile(void* handle)
     return SetEndOfFile(handle) != FALSE;
 }
 
-bool flushFile(void* handle)
+uint32_t flushFile(void* handle)
 {
-    return FlushFileBuffers(handle) != FALSE;
+    if (FlushFileBuffers(handle))
+        return 0;
+    DWORD error = GetLastError();
+    return error != 0 ? error : ERROR_GEN_FAILURE;
 }
 
 bool fileTime(void* handle, uint32_t which, bool keepUtc, uint64_t& time, uint16_t fields[8])
@@ -217,6 +220,18 @@ uint32_t replaceFile(const char* source, const char* target)
         return 0;
     DWORD error = GetLastError();
     return error != 0 ? error : ERROR_GEN_FAILURE;
+}
+
+bool clearReadOnly(const char* path)
+{
+    std::wstring wide = toWide(path);
+    DWORD found = GetFileAttributesW(wide.c_str());
+    return found != INVALID_FILE_ATTRIBUTES && SetFileAttributesW(wide.c_str(), found & ~FILE_ATTRIBUTE_READONLY);
+}
+
+void pause(uint32_t milliseconds)
+{
+    Sleep(milliseconds);
 }
 
 } // namespace fcsystem
