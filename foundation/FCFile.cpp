@@ -14,6 +14,8 @@
 namespace {
 
 void* const kClosed = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+constexpr int kQuietRenameTries = 10;
+constexpr uint32_t kQuietRenamePause = 50;
 constexpr unsigned kErrorBoxStyle
     = UxMessageBox::kRetryCancel | UxMessageBox::kTaskModal | UxMessageBox::kSetForeground;
 
@@ -200,11 +202,71 @@ void FCFile::replace(const char* source, const char* target)
     const FCString to(fcsystem::resolve(target).c_str());
     for (;;) {
         uint32_t error = fcsystem::replaceFile(from.c_str(), to.text());
+        // A virus scanner or an indexer opens a file just written for a
+        // moment: the rename is tried a few more times before the player
+        // is asked.
+        for (int quietTry = 0; quietTry < kQuietRenameTries && (error == 5 || error == 32); ++quietTry) {
+            fcsystem::pause(kQuietRenamePause);
+            error = fcsystem::replaceFile(from.c_str(), to.text());
+        }
         if (error == 0)
             return;
         if (!askRetry(to, writeErrorText(error), "FCFile - write"))
             throw CannotWriteException("cannot write", to.text());
     }
+}
+
+namespace {
+
+FCString withSuffix(const char* path, const char* suffix)
+{
+    FCString name(path);
+    name.append(suffix);
+    return name;
+}
+
+} // namespace
+
+void FCFile::commitGeneration(const char* path, bool keepPrevious)
+{
+    const FCString fresh = withSuffix(path, ".new");
+    const FCString next = withSuffix(path, ".next");
+    const FCString backup = withSuffix(path, ".bak");
+    // A save cut off between its renames left its whole generation as
+    // ".next": it takes the name first, to become the backup rather than be
+    // replaced by the new file.
+    if (!FCPath::exists(path) && FCPath::exists(next.text()) && !FCPath::hasAttributes(next.text(), FCPath::kFolder)
+        && FCPath::replaceFile(next.text(), path))
+        keepPrevious = true;
+    replace(fresh.text(), next.text());
+    // A read-only backup would refuse every later rotation.
+    uint32_t attributes = 0;
+    if (keepPrevious && FCPath::exists(backup.text(), &attributes) && (attributes & FCPath::kReadOnly))
+        fcsystem::clearReadOnly(fcsystem::resolve(backup.text()).c_str());
+    bool rotated = false;
+    try {
+        if (keepPrevious)
+            replace(path, backup.text());
+        rotated = keepPrevious;
+        replace(next.text(), path);
+    } catch (const Diagnostic&) {
+        // Given up: the file the player had goes back to its name, and the
+        // new one, never given the name, is no generation to find later.
+        if (rotated)
+            FCPath::replaceFile(backup.text(), path);
+        FCPath::deleteFile(next.text());
+        throw;
+    }
+}
+
+FCString FCFile::generationToLoad(const char* path)
+{
+    if (FCPath::exists(path))
+        return FCString(path);
+    const FCString next = withSuffix(path, ".next");
+    if (FCPath::exists(next.text()) && !FCPath::hasAttributes(next.text(), FCPath::kFolder))
+        return next;
+    return FCString(path);
 }
 
 int64_t FCFile::seek(uint32_t method, int64_t distance)
@@ -231,7 +293,20 @@ bool FCFile::truncate()
 
 bool FCFile::flush()
 {
-    return isOpen() && fcsystem::flushFile(m_handle);
+    return isOpen() && fcsystem::flushFile(m_handle) == 0;
+}
+
+bool FCFile::commit()
+{
+    if (!isOpen())
+        return false;
+    for (;;) {
+        uint32_t error = fcsystem::flushFile(m_handle);
+        if (error == 0)
+            return true;
+        if (!askRetry(m_name, writeErrorText(error), "FCFile - write"))
+            throw CannotWriteException("cannot write", m_name.text());
+    }
 }
 
 const FCString& FCFile::name() const

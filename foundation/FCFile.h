@@ -56,12 +56,30 @@ public:
     bool truncate(); // end of file at the current position
     // Pushes what was written through to the disk; false when closed or failed.
     bool flush();
+    // flush, with a failure asking Retry or Cancel as a failed write does
+    // (Cancel throws CannotWriteException); false only when closed.
+    bool commit();
     const FCString& name() const;
 
     // Puts source in target's place in one step (FCPath::replaceFile); a
     // failure asks Retry or Cancel as a failed write does, with target's
     // name, and Cancel throws CannotWriteException.
     static void replace(const char* source, const char* target);
+
+    // Files saved as generations: the new content is written and flushed to
+    // path + ".new" by the caller, then commitGeneration gives it the name in
+    // three renames: ".new" becomes ".next" (whole and on the disk), path
+    // becomes ".bak" when keepPrevious, ".next" becomes path. A crash at any
+    // moment leaves path whole, or ".next" whole beside a missing path; a
+    // ".new" left by a crash is never taken for a generation, and a path the
+    // player removed stays removed. Renames that fail ask Retry or Cancel
+    // (replace); after Cancel of the last one the previous file gets its
+    // name back and CannotWriteException is thrown. The ".next" of a save
+    // cut off earlier, beside a missing path, becomes the backup.
+    static void commitGeneration(const char* path, bool keepPrevious);
+    // The file a reader of path loads: path when it exists, else the whole
+    // ".next" of a save cut off between its renames, else path (missing).
+    static FCString generationToLoad(const char* path);
 
     // Reads a time of the open file (local time unless keepUtc) into both
     // time members and returns it as a FILETIME value; 0 when closed or failed.

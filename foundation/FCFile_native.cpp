@@ -150,9 +150,11 @@ bool truncateFile(void* handle)
     return position >= 0 && ftruncate(descriptor(handle), position) == 0;
 }
 
-bool flushFile(void* handle)
+uint32_t flushFile(void* handle)
 {
-    return fsync(descriptor(handle)) == 0;
+    if (fsync(descriptor(handle)) == 0)
+        return 0;
+    return errno != 0 ? windowsError(errno) : 5;
 }
 
 bool fileTime(void* handle, uint32_t which, bool keepUtc, uint64_t& time, uint16_t fields[8])
@@ -217,6 +219,17 @@ uint32_t replaceFile(const char* source, const char* target)
         ::close(fd);
     }
     return 0;
+}
+
+bool clearReadOnly(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && chmod(path, info.st_mode | S_IWUSR) == 0;
+}
+
+void pause(uint32_t milliseconds)
+{
+    usleep(milliseconds * 1000u);
 }
 
 } // namespace fcsystem

@@ -9,6 +9,7 @@
 #include "foundation/FCPathName.h"
 #include "foundation/TextCodePage.h"
 #include "foundation/detail/FileSystem.h"
+#include "foundation/detail/SystemPathText_win32.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ bool shortcutTarget(const char* path, std::string& target)
         if (!buffer[0] && link->GetPath(buffer, MAX_PATH, nullptr, 0) != S_OK)
             buffer[0] = L'\0';
         if (buffer[0]) {
-            target = fromWide(buffer);
+            target = systemPathText(buffer);
             found = !target.empty();
         }
     }
@@ -160,9 +161,12 @@ bool truncateFile(void* handle)
     return SetEndOfFile(handle) != FALSE;
 }
 
-bool flushFile(void* handle)
+uint32_t flushFile(void* handle)
 {
-    return FlushFileBuffers(handle) != FALSE;
+    if (FlushFileBuffers(handle))
+        return 0;
+    DWORD error = GetLastError();
+    return error != 0 ? error : ERROR_GEN_FAILURE;
 }
 
 bool fileTime(void* handle, uint32_t which, bool keepUtc, uint64_t& time, uint16_t fields[8])
@@ -216,6 +220,18 @@ uint32_t replaceFile(const char* source, const char* target)
         return 0;
     DWORD error = GetLastError();
     return error != 0 ? error : ERROR_GEN_FAILURE;
+}
+
+bool clearReadOnly(const char* path)
+{
+    std::wstring wide = toWide(path);
+    DWORD found = GetFileAttributesW(wide.c_str());
+    return found != INVALID_FILE_ATTRIBUTES && SetFileAttributesW(wide.c_str(), found & ~FILE_ATTRIBUTE_READONLY);
+}
+
+void pause(uint32_t milliseconds)
+{
+    Sleep(milliseconds);
 }
 
 } // namespace fcsystem

@@ -238,6 +238,15 @@ void sendRegisters(HWND from, HWND monitor, uint32_t kind, const FCReg& register
     SendMessageW(monitor, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&data));
 }
 
+void copyRegisters(const FCReg& from, FCReg& to)
+{
+    to.create(from.count);
+    std::copy_n(from.elements, to.count, to.elements);
+}
+
+// Set while the top window's thread saves for the monitor.
+bool g_monitorSaving = false;
+
 void sendText(HWND from, HWND monitor, uint32_t kind, const FCString& text)
 {
     COPYDATASTRUCT data = {};
@@ -939,8 +948,15 @@ void FCOasys::serveMonitor(FCWindowHandle window, uint32_t message, uintptr_t wP
             sendRegisters(top, attached, 0x1000000, state->registers);
         break;
     case kMonitorSendSystemRegisters:
-        if (attached)
-            sendRegisters(top, attached, 0x2000000, state->systemRegisters);
+        if (attached) {
+            // A copy: initialise on the scenario thread may replace them.
+            FCReg copy;
+            {
+                FCLock lock(&FCScenario::systemDataLock());
+                copyRegisters(state->systemRegisters, copy);
+            }
+            sendRegisters(top, attached, 0x2000000, copy);
+        }
         break;
     case kMonitorSendString:
         if (attached && index < static_cast<uint32_t>(state->stringRegisters.count))
@@ -950,24 +966,31 @@ void FCOasys::serveMonitor(FCWindowHandle window, uint32_t message, uintptr_t wP
         if (index < static_cast<uint32_t>(state->registers.count))
             state->registers.elements[index] = static_cast<int32_t>(lParam);
         break;
-    case kMonitorSetSystemRegister:
-        if (index < static_cast<uint32_t>(state->systemRegisters.count)) {
-            state->setSystemRegister(static_cast<int32_t>(index), static_cast<int32_t>(lParam), false);
-            // The save works on copies: while its Retry box is up the run
-            // may end and its state go. A save the player cancels is shown
-            // here: nothing may be thrown through the top window's procedure.
-            const FCString name = state->systemDataName();
-            FCReg registers;
-            registers.create(state->systemRegisters.count);
-            std::copy_n(state->systemRegisters.elements, registers.count, registers.elements);
-            state = nullptr;
-            try {
-                FCScenario::saveSystemData(name, registers);
-            } catch (const Diagnostic& failure) {
-                failure.show(owner.handle);
-            }
+    case kMonitorSetSystemRegister: {
+        // A Retry box of this thread's own save lets the next request in
+        // here: it would write the same ".new" the waiting save holds.
+        if (g_monitorSaving)
+            break;
+        FCLock lock(&FCScenario::systemDataLock());
+        if (index >= static_cast<uint32_t>(state->systemRegisters.count))
+            break;
+        state->systemRegisters.elements[index] = static_cast<int32_t>(lParam);
+        // The save works on copies: while its Retry box is up the run may
+        // end and its state go. A save the player cancels is shown here:
+        // nothing may be thrown through the top window's procedure.
+        const FCString name = state->systemDataName();
+        FCReg registers;
+        copyRegisters(state->systemRegisters, registers);
+        state = nullptr;
+        g_monitorSaving = true;
+        try {
+            FCScenario::saveSystemData(name, registers);
+        } catch (const Diagnostic& failure) {
+            failure.show(owner.handle);
         }
+        g_monitorSaving = false;
         break;
+    }
     case kMonitorSendEntry:
         if (attached)
             sendText(top, attached, 0x4000000, state->nextEntry);

@@ -55,6 +55,10 @@ public:
     void saveSystemData();
     // The same for registers and a file name of the caller's.
     static void saveSystemData(const FCString& name, FCReg& registers);
+    // Held around every save of system data and every use of the system
+    // registers from another thread than the scenario's (the developer
+    // monitor); saves and loads take it themselves.
+    static FCCriticalSection& systemDataLock();
     // "<save folder><game name>.system.dat".
     FCString systemDataName() const;
     // Gives the name strings and every string register a representation made

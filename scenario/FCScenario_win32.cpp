@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
 #include "foundation/Diagnostic.h"
@@ -24,6 +25,8 @@ constexpr int32_t kSwitchedOffKind = 110;
 constexpr int32_t kScenarioWindowKinds[3] = { 6, 14, 5 };
 constexpr wchar_t kEudcKey[] = L"EUDC\\932";
 constexpr wchar_t kEudcValue[] = L"SystemDefaultEUDCFont";
+constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorPathNotFound = 3;
 
 // EUDC is switched off while the font value is read or changed, and on again after.
 struct EudcOff {
@@ -38,24 +41,84 @@ struct PlayerEudcFont {
     bool present = false;
     std::wstring value;
 };
+// Serialises the saves of the scenario thread and of the developer monitor
+// (both write name + ".new"), and keeps the monitor's copy of the system
+// registers from meeting an initialise that replaces them.
+FCCriticalSection g_systemDataLock;
+// System data files that exist but were not read (the player cancelled the
+// open or a read): saving over them would destroy registers the game never
+// saw. Guarded by g_systemDataLock.
+std::set<std::string> g_unreadSystemData;
+
 FCCriticalSection g_playerEudcLock;
 std::map<const FCScenario*, PlayerEudcFont> g_playerEudcFonts;
 
-PlayerEudcFont readPlayerEudcFont()
+PlayerEudcFont readEudcFont(const wchar_t* keyName)
 {
     PlayerEudcFont font;
     DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, kEudcKey, kEudcValue, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, keyName, kEudcValue, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
         return font;
     std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
     size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_CURRENT_USER, kEudcKey, kEudcValue, RRF_RT_REG_SZ, nullptr, value.data(), &size)
+    if (RegGetValueW(HKEY_CURRENT_USER, keyName, kEudcValue, RRF_RT_REG_SZ, nullptr, value.data(), &size)
         != ERROR_SUCCESS)
         return font;
     value.resize(wcslen(value.c_str()));
     font.present = true;
     font.value = value;
     return font;
+}
+
+void writeEudcFont(HKEY key, const PlayerEudcFont& font)
+{
+    if (font.present)
+        RegSetValueExW(key, kEudcValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(font.value.c_str()),
+            static_cast<DWORD>((font.value.size() + 1) * sizeof(wchar_t)));
+    else
+        RegDeleteValueW(key, kEudcValue);
+}
+
+// While a game's font is set, the player's own value is also kept in the
+// registry: a game that never gets to put it back (killed, crashed) leaves
+// it there for the next start, instead of leaving the game's font as the
+// player's setting for good. The key exists only while a game's font is set.
+constexpr wchar_t kKeptEudcKey[] = L"Software\\Lumivex\\PlayerEUDC\\932";
+
+bool readKeptEudcFont(PlayerEudcFont& font)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKeptEudcKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    font = readEudcFont(kKeptEudcKey);
+    return true;
+}
+
+bool keepEudcFont(const PlayerEudcFont& font)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKeptEudcKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        return false;
+    writeEudcFont(key, font);
+    RegCloseKey(key);
+    return true;
+}
+
+void dropKeptEudcFont()
+{
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKeptEudcKey);
+}
+
+// The player's value: the one kept by a game that never put it back, else
+// the one the system holds now.
+PlayerEudcFont readPlayerEudcFont()
+{
+    PlayerEudcFont font;
+    if (readKeptEudcFont(font))
+        return font;
+    return readEudcFont(kEudcKey);
 }
 
 // Records the player's value for the scenario unless it is recorded already.
@@ -66,6 +129,23 @@ const PlayerEudcFont& rememberPlayerEudcFont(const FCScenario* scenario)
     if (found == g_playerEudcFonts.end())
         found = g_playerEudcFonts.emplace(scenario, readPlayerEudcFont()).first;
     return found->second;
+}
+
+// A game that ended without putting the player's value back left it kept:
+// it goes back now.
+void restoreKeptEudcFont()
+{
+    PlayerEudcFont font;
+    if (!readKeptEudcFont(font))
+        return;
+    EudcOff off;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kEudcKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        return;
+    writeEudcFont(key, font);
+    RegCloseKey(key);
+    dropKeptEudcFont();
 }
 } // namespace
 
@@ -85,7 +165,8 @@ FCScenario::FCScenario(FCOasys* owner)
 
 FCScenario::~FCScenario()
 {
-    if (eudcFlag)
+    // A game's font set without the flag goes too.
+    if (eudcFlag || !gameEudcFont.isEmpty())
         setEudcFont(nullptr);
     reset();
     FCLock lock(&g_playerEudcLock);
@@ -103,13 +184,19 @@ FCOasys* FCScenario::initialise(const char* gameName, int32_t registerCount, int
     gameSignature.name = gameName ? gameName : "";
     registers.create(registerCount);
     stringRegisters.create(stringCount);
-    systemRegisters.create(systemCount);
     words[0] = words[1] = 0;
+    if (gameEudcFont.isEmpty())
+        restoreKeptEudcFont();
     if (eudcFlag && systemEudcFont.isEmpty()) {
         EudcOff off;
         systemEudcFont = fromWide(rememberPlayerEudcFont(this).value.c_str()).c_str();
     }
-    loadSystemData();
+    {
+        // The developer monitor may be copying the registers this frees.
+        FCLock lock(&g_systemDataLock);
+        systemRegisters.create(systemCount);
+        loadSystemData();
+    }
     if (manager)
         manager->scenario = this;
     return manager;
@@ -129,26 +216,23 @@ void FCScenario::setEudcFont(const char* path)
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kEudcKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)
         != ERROR_SUCCESS)
         return;
-    auto store = [key](const std::wstring& value) {
-        RegSetValueExW(key, kEudcValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    };
     if (path) {
         std::wstring wide = toWide(path);
         DWORD attributes = GetFileAttributesW(wide.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            rememberPlayerEudcFont(this);
-            store(wide);
+        // The player's value is kept safe before it is replaced.
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)
+            && keepEudcFont(rememberPlayerEudcFont(this))) {
+            PlayerEudcFont game;
+            game.present = true;
+            game.value = wide;
+            writeEudcFont(key, game);
             gameEudcFont = path;
         }
     } else if (!gameEudcFont.isEmpty()) {
         // The player's own value goes back as it was, absent when it was;
         // a game that never set a font leaves it alone.
-        const PlayerEudcFont& player = rememberPlayerEudcFont(this);
-        if (player.present)
-            store(player.value);
-        else
-            RegDeleteValueW(key, kEudcValue);
+        writeEudcFont(key, rememberPlayerEudcFont(this));
+        dropKeptEudcFont();
         gameEudcFont.clear();
     }
     RegCloseKey(key);
@@ -156,6 +240,7 @@ void FCScenario::setEudcFont(const char* path)
 
 int32_t& FCScenario::setSystemRegister(int32_t index, int32_t value, bool saveNow)
 {
+    FCLock lock(&g_systemDataLock);
     int32_t& element = systemRegisters.item(index);
     element = value;
     if (saveNow)
@@ -180,69 +265,111 @@ FCString withSuffix(const FCString& name, const char* suffix)
     return result;
 }
 
-// Opens a file that starts with the "FCReg" record, a generation of the
-// system data worth keeping, at its start; false for a missing file or any
-// other content.
-bool openRegisterFile(const char* path, FCFile& file)
+enum class RegisterFile { kOpen, kMissing, kDamaged };
+
+// Opens a file for its registers, at its start. Only a file or path that is
+// not there (or a folder in the file's place) is missing; any other failure
+// (a file held open by another program, say) asks Retry or Cancel through
+// FCFile and throws after Cancel. A file that does not begin with the
+// "FCReg" record is damaged.
+RegisterFile openRegisterFile(const char* path, FCFile& file)
 {
-    if (file.open(path, FCFile::kOpenExisting, FCFile::kRead, FCFile::kShareRead, 0x80, true) != 0
-        || !FCSignature("FCReg").check(file))
-        return false;
+    if (FCPath::hasAttributes(path, FCPath::kFolder))
+        return RegisterFile::kMissing;
+    uint32_t error = file.open(path, FCFile::kOpenExisting, FCFile::kRead, FCFile::kShareRead, 0x80, true);
+    if (error == kErrorFileNotFound || error == kErrorPathNotFound)
+        return RegisterFile::kMissing;
+    if (error != 0)
+        file.open(path, FCFile::kOpenExisting, FCFile::kRead, FCFile::kShareRead);
+    if (!FCSignature("FCReg").check(file))
+        return RegisterFile::kDamaged;
     file.seek(FCFile::kFromStart, 0);
-    return true;
+    return RegisterFile::kOpen;
 }
 
-bool holdsRegisters(const char* path)
+// Whether the file is there and holds something other than registers: no
+// generation worth keeping as the backup. A file that cannot be read now
+// is kept.
+bool isDamaged(const char* path)
 {
     FCFile file;
-    return openRegisterFile(path, file);
-}
-
-bool loadRegisters(const char* path, FCReg& registers)
-{
-    FCFile file;
-    if (!openRegisterFile(path, file))
+    if (FCPath::hasAttributes(path, FCPath::kFolder)
+        || file.open(path, FCFile::kOpenExisting, FCFile::kRead, FCFile::kShareRead, 0x80, true) != 0)
         return false;
-    registers.load(file);
-    return true;
+    return !FCSignature("FCReg").check(file);
+}
+
+RegisterFile loadRegisters(const char* path, FCReg& registers)
+{
+    FCFile file;
+    RegisterFile found = openRegisterFile(path, file);
+    if (found == RegisterFile::kOpen)
+        registers.load(file);
+    return found;
 }
 
 } // namespace
 
 // The system data is never written in place: a save goes to name + ".new",
-// is flushed to the disk, and only then takes the name, the previous
-// generation kept as name + ".bak". A crash or a power cut at any moment
-// leaves the old registers or the new ones, never a torn file; a load falls
-// back to the backup when the file is missing or damaged.
+// is flushed to the disk, and only then takes the name (FCFile's
+// generations), the previous generation kept as name + ".bak". A crash or a
+// power cut at any moment leaves the old registers or the new ones, never a
+// torn file. A load takes the file, or the whole ".next" of a save cut off
+// between its renames, and the backup only when that is damaged; a file the
+// player removed leaves the registers at 0.
 void FCScenario::loadSystemData()
 {
-    // A missing file leaves the registers at 0 without a word to the player.
+    FCLock lock(&g_systemDataLock);
     const FCString name = systemDataName();
-    if (!loadRegisters(name.text(), systemRegisters))
-        loadRegisters(withSuffix(name, ".bak").text(), systemRegisters);
+    const std::string key = name.text();
+    g_unreadSystemData.erase(key);
+    try {
+        const FCString path = FCFile::generationToLoad(name.text());
+        if (loadRegisters(path.text(), systemRegisters) == RegisterFile::kDamaged)
+            loadRegisters(withSuffix(name, ".bak").text(), systemRegisters);
+    } catch (...) {
+        g_unreadSystemData.insert(key);
+        throw;
+    }
 }
 
 void FCScenario::saveSystemData()
 {
+    FCLock lock(&g_systemDataLock);
     saveSystemData(systemDataName(), systemRegisters);
 }
 
 void FCScenario::saveSystemData(const FCString& name, FCReg& registers)
 {
+    FCLock lock(&g_systemDataLock);
+    if (g_unreadSystemData.count(name.text()))
+        throw CannotWriteException("FCScenario - saveSystemData", name.text());
     const FCString fresh = withSuffix(name, ".new");
     {
         FCFile file;
-        // Failures to open or write ask Retry or Cancel and throw on Cancel.
+        // Failures to open, write or flush ask Retry or Cancel and throw on
+        // Cancel; what was written goes.
         file.open(fresh.text(), FCFile::kCreateAlways, FCFile::kReadWrite, FCFile::kShareRead);
-        registers.save(file);
-        if (!file.flush())
-            throw CannotWriteException("FCScenario - saveSystemData", fresh.text());
+        try {
+            registers.save(file);
+            file.commit();
+        } catch (...) {
+            file.close();
+            FCPath::deleteFile(fresh.text());
+            throw;
+        }
     }
     // A damaged file is no generation to keep: the backup stays as it is.
     // A rename that fails asks Retry or Cancel as a failed write does.
-    if (holdsRegisters(name.text()))
-        FCFile::replace(name.text(), withSuffix(name, ".bak").text());
-    FCFile::replace(fresh.text(), name.text());
+    uint32_t attributes = 0;
+    const bool keepPrevious
+        = FCPath::exists(name.text(), &attributes) && !(attributes & FCPath::kFolder) && !isDamaged(name.text());
+    FCFile::commitGeneration(name.text(), keepPrevious);
+}
+
+FCCriticalSection& FCScenario::systemDataLock()
+{
+    return g_systemDataLock;
 }
 
 void FCScenario::renewStrings()

@@ -384,20 +384,26 @@ int32_t FCMainWindow::initialHeight()
 
 namespace {
 
+constexpr uint32_t kFirstDeveloperSize = 40013;
+constexpr uint32_t kLastDeveloperSize = 40021;
+
+bool isDeveloperSize(uint32_t command)
+{
+    return command >= kFirstDeveloperSize && command <= kLastDeveloperSize;
+}
+
 // The fixed developer sizes are offered only with "WINCNF": without it their
-// submenu goes with its items, so no empty popup is left on the menu.
+// items go wherever they stand, and a submenu they leave empty goes too.
 void removeDeveloperSizes(HMENU menu)
 {
-    const UINT firstDeveloperSize = 40013;
     for (int position = GetMenuItemCount(menu) - 1; position >= 0; --position) {
-        HMENU sub = GetSubMenu(menu, position);
-        if (!sub)
-            continue;
-        if (GetMenuItemID(sub, 0) == firstDeveloperSize) {
+        if (HMENU sub = GetSubMenu(menu, position)) {
+            removeDeveloperSizes(sub);
+            if (GetMenuItemCount(sub) == 0)
+                DeleteMenu(menu, static_cast<UINT>(position), MF_BYPOSITION);
+        } else if (isDeveloperSize(GetMenuItemID(menu, position))) {
             DeleteMenu(menu, static_cast<UINT>(position), MF_BYPOSITION);
-            continue;
         }
-        removeDeveloperSizes(sub);
     }
 }
 
@@ -464,7 +470,10 @@ FCLResult FCMainWindow::onCommand(FCWParam wParam, FCLParam lParam)
         setFullScreen(!fullScreen());
         return 0;
     }
-    if (command == kCommandGameSize || (command >= 40010 && command <= 40021)) {
+    // The developer sizes' commands, like their items, only with "WINCNF".
+    if (isDeveloperSize(command) && !(windowOptions & kDeveloperSizes))
+        return 0;
+    if (command == kCommandGameSize || (command >= 40010 && command <= kLastDeveloperSize)) {
         applyWindowSize(command);
         return 0;
     }

@@ -62,18 +62,19 @@ const FCString& UxConfigFile::getString(const char* key, const char* fallback)
     return m_result;
 }
 
-void UxConfigFile::set(const char* key, const char* text)
+bool UxConfigFile::set(const char* key, const char* text)
 {
-    if (m_path.isEmpty())
-        return;
-    m_pairs.insert_or_assign(FCString(key ? key : ""), FCString(text ? text : ""));
+    if (m_path.isEmpty() || !UxRnf::isStorableKey(key))
+        return false;
+    m_pairs.insert_or_assign(FCString(key), FCString(text ? text : ""));
+    return true;
 }
 
-void UxConfigFile::setInt(const char* key, int32_t value)
+bool UxConfigFile::setInt(const char* key, int32_t value)
 {
     FCString text;
     text.setNumber(value);
-    set(key, text.text());
+    return set(key, text.text());
 }
 
 bool UxConfigFile::save()

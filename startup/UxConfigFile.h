@@ -27,9 +27,11 @@ public:
     bool getBool(const char* key, bool fallback) const;
     const FCString& getString(const char* key, const char* fallback);
 
-    // Only once a path is set: creates or replaces the pair.
-    void set(const char* key, const char* text);
-    void setInt(const char* key, int32_t value);
+    // Only once a path is set: creates or replaces the pair. A key that
+    // would not read back as itself (UxRnf::isStorableKey) is refused.
+    // Whether the pair was set.
+    bool set(const char* key, const char* text);
+    bool setInt(const char* key, int32_t value);
 
     // Writes every pair (key, "=", value, line feed; several lines as a
     // "<--" block) to the path, replacing the file whole or not at all;

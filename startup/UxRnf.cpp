@@ -179,6 +179,8 @@ FCString UxRnf::format(const Pairs& pairs)
 {
     std::string out;
     for (const auto& [key, value] : pairs) {
+        if (!isStorableKey(key.text()))
+            continue;
         const char* text = value.text();
         const char* firstEnd = readerLineEnd(text);
         // The key "<--" on a line of its own would open a block, and the key
@@ -257,16 +259,25 @@ bool UxRnf::getString(FCString& value, const char* key, const char* fallback, in
     return false;
 }
 
-void UxRnf::set(const char* key, const char* text, int32_t index)
+bool UxRnf::set(const char* key, const char* text, int32_t index)
 {
-    m_pairs.insert_or_assign(indexedKey(key, index), FCString(text ? text : ""));
+    FCString full = indexedKey(key, index);
+    if (!isStorableKey(full.text()))
+        return false;
+    m_pairs.insert_or_assign(full, FCString(text ? text : ""));
+    return true;
 }
 
-void UxRnf::setInt(const char* key, int32_t value, int32_t index)
+bool UxRnf::setInt(const char* key, int32_t value, int32_t index)
 {
     FCString text;
     text.setNumber(value);
-    set(key, text.text(), index);
+    return set(key, text.text(), index);
+}
+
+bool UxRnf::isStorableKey(const char* key)
+{
+    return pairtext::isStorableKey(key);
 }
 
 bool UxRnf::remove(const char* key, int32_t index)

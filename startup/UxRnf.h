@@ -51,9 +51,11 @@ public:
     bool getInt(int32_t& value, const char* key, int32_t fallback, int32_t index, bool create);
     bool getString(FCString& value, const char* key, const char* fallback, int32_t index, bool create);
 
-    // Replaces the value of the key or adds the pair.
-    void set(const char* key, const char* text, int32_t index = -1);
-    void setInt(const char* key, int32_t value, int32_t index = -1);
+    // Replaces the value of the key or adds the pair. A key that would not
+    // read back as itself once saved (isStorableKey) is refused: false, and
+    // nothing changes.
+    bool set(const char* key, const char* text, int32_t index = -1);
+    bool setInt(const char* key, int32_t value, int32_t index = -1);
     // Whether the pair was there.
     bool remove(const char* key, int32_t index = -1);
 
@@ -75,7 +77,12 @@ public:
     // Whether the last load met a file that exists but could not be read.
     bool loadFailed() const { return (m_flags & kUnreadable) != 0; }
 
-    // The text save writes for these pairs.
+    // Whether a key, written as "key=value", reads back as itself in UxRnf
+    // and UxConfigFile: not empty, no "=", blank, tab or line break, and no
+    // ";" (a comment) or ideographic space (dropped) at its start.
+    static bool isStorableKey(const char* key);
+    // The text save writes for these pairs; pairs whose key is not storable
+    // are left out (they would read back as other pairs, or as a comment).
     static FCString format(const Pairs& pairs);
     // Parses loaded (already unscrambled and substituted) text into pairs,
     // keeping the first definition of each key.

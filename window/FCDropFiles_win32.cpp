@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/TextCodePage.h"
+#include "foundation/detail/SystemPathText_win32.h"
 
 FCDropFiles::FCDropFiles()
     : drop(nullptr)
@@ -47,7 +48,8 @@ const char* FCDropFiles::next()
         std::vector<wchar_t> wide(length + 1);
         if (DragQueryFileW(drop, index, wide.data(), length + 1) != length)
             continue;
-        std::string name = fromWide(wide.data());
+        // A name the game's code page cannot hold comes by its short form.
+        std::string name = fcsystem::systemPathText(wide.data());
         if (name.empty() || name.size() >= sizeof(fileName))
             continue;
         std::memcpy(fileName, name.c_str(), name.size() + 1);

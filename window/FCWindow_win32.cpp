@@ -387,9 +387,15 @@ FCLResult FCWindow::windowProc(uint32_t message, FCWParam wParam, FCLParam lPara
         auto* out = reinterpret_cast<wchar_t*>(lParam);
         if (!out || wParam == 0)
             return defaultProc(message, wParam, lParam);
-        // Room for every character as two bytes.
-        std::vector<char> text(2 * static_cast<size_t>(wParam) + 1, '\0');
-        FCLResult bytes = defaultProc(message, text.size() - 1, reinterpret_cast<LPARAM>(text.data()));
+        // Room for the text as the handlers have it, and no more than the
+        // caller's room needs (each character at most two bytes): the room
+        // a caller claims is no allocation size.
+        const FCLResult length = defaultProc(WM_GETTEXTLENGTH, 0, 0);
+        size_t room = length > 0 ? static_cast<size_t>(length) : 0;
+        if (static_cast<size_t>(wParam) - 1 < room / 2)
+            room = 2 * (static_cast<size_t>(wParam) - 1);
+        std::vector<char> text(room + 1, '\0');
+        FCLResult bytes = defaultProc(message, text.size(), reinterpret_cast<LPARAM>(text.data()));
         text[std::clamp<size_t>(static_cast<size_t>(std::max<FCLResult>(bytes, 0)), 0, text.size() - 1)] = '\0';
         const std::wstring wide = toWide(text.data());
         const size_t copied = std::min(wide.size(), static_cast<size_t>(wParam) - 1);

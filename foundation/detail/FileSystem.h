@@ -38,7 +38,8 @@ uint32_t writeFile(void* handle, const void* buffer, uint32_t count, uint32_t* d
 int64_t seekFile(void* handle, uint32_t method, int64_t distance);
 int64_t fileSize(void* handle);
 bool truncateFile(void* handle);
-bool flushFile(void* handle);
+// 0 or the system's error code.
+uint32_t flushFile(void* handle);
 // which: 0 last write, 1 creation, 2 last access. fields: the SYSTEMTIME layout.
 bool fileTime(void* handle, uint32_t which, bool keepUtc, uint64_t& time, uint16_t fields[8]);
 
@@ -48,6 +49,10 @@ bool removeFile(const char* path);
 // Renames source over target in one step (replacing target), written through;
 // 0 or the system's error code.
 uint32_t replaceFile(const char* source, const char* target);
+// Clears the read-only attribute (natively: adds the owner's write permission).
+bool clearReadOnly(const char* path);
+// Lets a few milliseconds pass.
+void pause(uint32_t milliseconds);
 
 } // namespace fcsystem
 

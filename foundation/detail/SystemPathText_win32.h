@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "foundation/TextCodePage.h"
@@ -20,7 +21,7 @@ inline bool fitsTextCodePage(const wchar_t* text)
 // (a user name in another script under a Japanese game, "Clément" under an
 // English one) would name nothing once converted: its short form, plain
 // ASCII, serves instead. Without short names on the volume the converted
-// text is all there is.
+// text is all there is, and the debugger output says so once.
 inline std::string systemPathText(const std::wstring& wide)
 {
     if (fitsTextCodePage(wide.c_str()))
@@ -35,6 +36,10 @@ inline std::string systemPathText(const std::wstring& wide)
                 return fromWide(shortForm.c_str());
         }
     }
+    static std::atomic<bool> told { false };
+    if (!told.exchange(true))
+        OutputDebugStringA("Lumivex: a path outside the game's code page has no short name on its volume; "
+                           "files under it cannot be reached\n");
     return fromWide(wide.c_str());
 }
 

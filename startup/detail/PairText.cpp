@@ -1,5 +1,6 @@
 #include "startup/detail/PairText.h"
 
+#include <cstring>
 #include <string>
 
 #include "foundation/Diagnostic.h"
@@ -49,6 +50,14 @@ private:
 };
 
 } // namespace
+
+bool isStorableKey(const char* key)
+{
+    if (!key || !*key || *key == ';' || (key[0] == '\x81' && key[1] == '\x40'))
+        return false;
+    // Below every trail byte of code page 932: a byte scan is exact.
+    return !std::strpbrk(key, "= \t\r\n");
+}
 
 void splitPairLine(const FCString& line, FCString& key, FCString& value)
 {
@@ -146,35 +155,17 @@ bool replaceWholeFile(const char* path, const FCString& text)
     if (!file.flush())
         return false;
     file.close();
-    // The previous generation becomes the backup; from here until the new
-    // file has the name, a reader finds the backup beside the temporary file.
-    const FCString backup = withSuffix(path, ".bak");
+    // The previous generation becomes the backup (a folder in the way is
+    // left for the rename to report).
     const bool hadFile = FCPath::exists(path) && !FCPath::hasAttributes(path, FCPath::kFolder);
-    if (hadFile)
-        FCFile::replace(path, backup.text());
-    try {
-        FCFile::replace(temporary.path(), path);
-    } catch (const Diagnostic&) {
-        // Given up: the file the player had goes back to its name.
-        if (hadFile)
-            FCPath::replaceFile(backup.text(), path);
-        throw;
-    }
+    FCFile::commitGeneration(path, hadFile);
     temporary.taken();
     return true;
 }
 
 FCString pathToLoad(const char* path)
 {
-    if (FCPath::exists(path))
-        return FCString(path);
-    // Only a save cut off between its two renames leaves the temporary file
-    // and the backup without the file itself: the backup is the last whole
-    // generation. A file the player removed stays removed.
-    const FCString backup = withSuffix(path, ".bak");
-    if (FCPath::exists(withSuffix(path, ".new").text()) && FCPath::exists(backup.text()))
-        return backup;
-    return FCString(path);
+    return FCFile::generationToLoad(path);
 }
 
 } // namespace pairtext

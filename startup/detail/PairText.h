@@ -20,6 +20,12 @@ using Pairs = std::map<FCString, FCString, KeyLess>;
 // the end of the line. A line without separator is a key with an empty value.
 void splitPairLine(const FCString& line, FCString& key, FCString& value);
 
+// Whether a pair of this key, written as a line "key=value", reads back as
+// the same key in both readers: not empty, no "=", blank, tab or line
+// break, and no comment mark (";") or ideographic space (which a reader
+// drops) at its start.
+bool isStorableKey(const char* key);
+
 // Parses pair lines and "<--" ... "-->" blocks into pairs, keeping the first
 // definition of each key. trim: FCString's line options; with
 // skipLeadingSeparators, "=", blanks and tabs at a pair line's start come

@@ -84,3 +84,38 @@ TEST(EudcFont, ThePlayersValueComesBackAfterEveryGameAction)
     setPlayerValue(kept);
     DeleteFileA(gameFont.c_str());
 }
+
+// A game that never puts the player's value back (killed while its font is
+// set: its scenario object is never destroyed) leaves that value kept, and
+// the next game to start puts it back, whether or not it uses a font itself.
+TEST(EudcFont, ThePlayersValueSurvivesAGameThatNeverEnds)
+{
+    const std::string gameFont = scratchFile("eudc", "killed.tte");
+    {
+        FILE* f = std::fopen(gameFont.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    const std::optional<std::wstring> kept = playerValue();
+    const std::optional<std::wstring> players[] = { std::nullopt, std::wstring(L"C:\\windows\\fonts\\player.tte") };
+    for (const auto& player : players) {
+        for (int32_t nextFlag : { 0, 1 }) {
+            SCOPED_TRACE(
+                std::string(player ? "player set" : "player absent") + ", next flag " + std::to_string(nextFlag));
+            setPlayerValue(player);
+            auto* killed = new FCScenario(nullptr);
+            killed->initialise("EudcGame", 1, 1, 1, 1, nullptr);
+            killed->setEudcFont(gameFont.c_str());
+            EXPECT_EQ(playerValue(), std::wstring(gameFont.begin(), gameFont.end()));
+            {
+                FCScenario next(nullptr);
+                next.initialise("EudcGame", 1, 1, 1, nextFlag, nullptr);
+                EXPECT_EQ(playerValue(), player);
+                next.setEudcFont(gameFont.c_str());
+            }
+            EXPECT_EQ(playerValue(), player);
+        }
+    }
+    setPlayerValue(kept);
+    DeleteFileA(gameFont.c_str());
+}

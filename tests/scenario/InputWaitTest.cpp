@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -360,6 +361,35 @@ TEST(DeveloperMonitor, AFailedSaveIsShownAndTheGameGoesOn)
     EXPECT_EQ(run.trace, "INIT (null)\nwait 0\nafter 42  7\nEXIT\n");
     EXPECT_NE(run.messages.find("TestGame.system.dat.new"), std::string::npos) << run.messages;
     EXPECT_FALSE(folder.exists(L"TestGame.system.dat"));
+}
+
+// The monitor's saves and the scenario thread's saves of the system data
+// take turns: none of them meets the other's new file (which would ask the
+// player to retry) or leaves the file missing.
+TEST(DeveloperMonitor, SavesBesideTheScenarioThreadsSaves)
+{
+    GameFolder folder;
+    folder.writeFile(L"Lumivex.ini", ini("saveWhileMonitored"));
+    RunOptions options;
+    options.answer = IDCANCEL;
+    RunningGame game(folder, options);
+    ASSERT_NE(game.top(), nullptr) << game.describe();
+    ASSERT_TRUE(game.reached("saving")) << game.describe();
+    const std::wstring gameClass = wide(testClassName());
+    for (int value = 1; value <= 12; ++value)
+        ASSERT_EQ(runMonitor(gameClass + L" --set-system 1 " + std::to_wstring(value)), 0);
+    ASSERT_EQ(runMonitor(gameClass + L" --set-int 0 1"), 0);
+    GameRun run = game.finish();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.trace, "INIT (null)\nsaving\nstopped\nEXIT\n");
+    EXPECT_EQ(run.messages, "");
+    // The record, the count 3, then n, the monitor's value and 3n.
+    const std::string saved = folder.readBytes(L"TestGame.system.dat");
+    ASSERT_EQ(saved.size(), 34u);
+    int32_t values[3];
+    std::memcpy(values, saved.data() + 22, sizeof values);
+    EXPECT_EQ(values[1], 12);
+    EXPECT_EQ(values[2], 3 * values[0]);
 }
 
 // A monitor that has stopped answering cannot hold up the end of a run: the

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Diagnostic.h"
+#include "foundation/UxMessageBox.h"
 #include "scenario/FCScenario.h"
 #include "support/GameFolder.h"
+#include "support/MessageBoxRecorder.h"
 
 // Whole runs of the host over the test modules: how the manager chains
 // entries, switches modules and ends a run.
@@ -141,6 +144,16 @@ namespace {
 const std::string kSystemData(
     "\xFF\xFF\xFF\x7F\0\0\0\0\x06\0\0\0FCReg\0\x03\0\0\0\x01\0\0\0\xFF\xFF\xFF\xFF\0\x01\0\0", 34);
 
+// A system data file of three registers n, -n and 3n (n below 128).
+std::string systemData(int n)
+{
+    std::string bytes("\xFF\xFF\xFF\x7F\0\0\0\0\x06\0\0\0FCReg\0\x03\0\0\0", 22);
+    for (int32_t value : { n, -n, 3 * n })
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFF);
+    return bytes;
+}
+
 // The persistent registers a new run of the game would load: the count,
 // then the values.
 std::vector<int32_t> loadedSystemRegisters(const GameFolder& game)
@@ -171,6 +184,8 @@ TEST(ScenarioRun, SystemDataSurvivesKillsAtAnyMoment)
         "[setting]\r\nTITLE=Lumivex "
         "Test\r\nCLASS=LumivexTest\r\n[release]\r\nscenario=story.dll\r\nentry=saveForever\r\n");
     int32_t last = 0;
+    // Kills that left the new generation beside a missing file.
+    int betweenRenames = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         game.removeFile(L"trace.txt");
         // Wine may refuse a start while the last killed process is still
@@ -185,9 +200,22 @@ TEST(ScenarioRun, SystemDataSurvivesKillsAtAnyMoment)
         for (int i = 0; i < 2000 && game.readBytes(L"trace.txt").find("saving") == std::string::npos; ++i)
             Sleep(5);
         Sleep(random() % 40);
+        // Every eighth kill lands between the renames for sure: the new
+        // generation, held open, cannot take the name, and the save waits
+        // to try again.
+        HANDLE held = INVALID_HANDLE_VALUE;
+        for (int i = 0; i < 200000 && kill % 8 == 0 && held == INVALID_HANDLE_VALUE; ++i)
+            held = CreateFileW((game.path() + L"\\TestGame.system.dat.next").c_str(), GENERIC_READ,
+                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (held != INVALID_HANDLE_VALUE)
+            Sleep(20);
         TerminateProcess(process, 9);
         WaitForSingleObject(process, 10000);
         CloseHandle(process);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        if (!game.exists(L"TestGame.system.dat") && game.exists(L"TestGame.system.dat.next"))
+            ++betweenRenames;
         const std::vector<int32_t> loaded = loadedSystemRegisters(game);
         ASSERT_EQ(loaded.size(), 4u) << "kill " << kill;
         ASSERT_EQ(loaded[2], -loaded[1]) << "kill " << kill << ": a torn generation";
@@ -195,12 +223,14 @@ TEST(ScenarioRun, SystemDataSurvivesKillsAtAnyMoment)
         ASSERT_GE(loaded[1], last) << "kill " << kill << ": saved generations were lost";
         last = loaded[1];
     }
-    // The game did save between the kills.
+    // The game did save between the kills, and some kills fell between the
+    // renames of a save.
     EXPECT_GT(last, kKills);
+    EXPECT_GT(betweenRenames, 0);
 }
 
-// A damaged or missing file gives way to the previous generation, and a save
-// over a damaged file keeps that backup rather than the damage.
+// A damaged file gives way to the previous generation, and a save over a
+// damaged file keeps that backup rather than the damage.
 TEST(ScenarioRun, DamagedSystemDataFallsBackToTheBackup)
 {
     GameFolder game;
@@ -210,9 +240,6 @@ TEST(ScenarioRun, DamagedSystemDataFallsBackToTheBackup)
         game.writeFile(L"TestGame.system.dat", damage);
         EXPECT_EQ(loadedSystemRegisters(game), (std::vector<int32_t> { 3, 1, -1, 256 }));
     }
-    game.removeFile(L"TestGame.system.dat");
-    GameRun read = runFrom(game, "readSystem");
-    EXPECT_EQ(read.trace, "INIT (null)\nsystem 3 1 -1 256\nEXIT\n");
 
     game.writeFile(L"TestGame.system.dat", "torn");
     game.removeFile(L"trace.txt");
@@ -221,4 +248,139 @@ TEST(ScenarioRun, DamagedSystemDataFallsBackToTheBackup)
     EXPECT_EQ(game.readBytes(L"TestGame.system.dat"), kSystemData);
     EXPECT_EQ(game.readBytes(L"TestGame.system.dat.bak"), kSystemData);
     EXPECT_FALSE(game.exists(L"TestGame.system.dat.new"));
+}
+
+// What a load finds beside a missing file. A file the player removed leaves
+// the registers at 0, whatever backup or killed write is left beside it; a
+// save cut off between its renames left its whole new generation as
+// ".next", which is the newest.
+TEST(ScenarioRun, AMissingSystemDataFileComesBackOnlyFromACutOffSave)
+{
+    const struct {
+        bool fresh, next, backup;
+        int32_t loaded;
+    } cases[] = {
+        { false, false, true, 0 },
+        // A write killed before the file was whole, or whole but not yet
+        // renamed: the file was removed after it.
+        { true, false, true, 0 },
+        { true, false, false, 0 },
+        { false, true, true, 7 },
+        { true, true, true, 7 },
+        { false, true, false, 7 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fresh) + std::to_string(c.next) + std::to_string(c.backup));
+        GameFolder game;
+        if (c.fresh)
+            game.writeFile(L"TestGame.system.dat.new", systemData(8).substr(0, 30));
+        if (c.next)
+            game.writeFile(L"TestGame.system.dat.next", systemData(7));
+        if (c.backup)
+            game.writeFile(L"TestGame.system.dat.bak", systemData(6));
+        EXPECT_EQ(loadedSystemRegisters(game), (std::vector<int32_t> { 3, c.loaded, -c.loaded, 3 * c.loaded }));
+        if (c.fresh) {
+            game.writeFile(L"TestGame.system.dat.new", systemData(8));
+            EXPECT_EQ(loadedSystemRegisters(game), (std::vector<int32_t> { 3, c.loaded, -c.loaded, 3 * c.loaded }));
+        }
+    }
+    // The run after a cut-off save goes on from the newest generation.
+    GameFolder game;
+    game.writeFile(L"TestGame.system.dat.next", systemData(7));
+    game.writeFile(L"TestGame.system.dat.bak", systemData(6));
+    GameRun read = runFrom(game, "readSystem");
+    EXPECT_EQ(read.trace, "INIT (null)\nsystem 3 7 -7 21\nEXIT\n");
+    game.removeFile(L"trace.txt");
+    GameRun save = runFrom(game, "saveSystem");
+    ASSERT_TRUE(save.finished);
+    EXPECT_EQ(game.readBytes(L"TestGame.system.dat"), kSystemData);
+    EXPECT_EQ(game.readBytes(L"TestGame.system.dat.bak"), systemData(7));
+    EXPECT_FALSE(game.exists(L"TestGame.system.dat.next"));
+}
+
+// A system data file another program holds open without sharing is not a
+// missing one: the load asks Retry or Cancel, and after Cancel the run ends
+// with neither the backup read nor either file saved over. Read again once
+// it is free, it gives the newest registers.
+TEST(ScenarioRun, ALockedSystemDataFileIsNeverRolledBack)
+{
+    GameFolder game;
+    game.writeFile(L"TestGame.system.dat", systemData(5));
+    game.writeFile(L"TestGame.system.dat.bak", systemData(4));
+    HANDLE held = CreateFileW(
+        (game.path() + L"\\TestGame.system.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    for (const char* entry : { "readSystem", "saveSystem", "saveSystem" }) {
+        SCOPED_TRACE(entry);
+        game.removeFile(L"trace.txt");
+        game.removeFile(L"messages.txt");
+        GameRun run = runFrom(game, entry);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.trace, "INIT (null)\nEXCEPTION\nEXIT\n");
+        EXPECT_EQ(run.messages.rfind("FCFile - open\t", 0), 0u) << run.messages;
+        EXPECT_NE(run.messages.find(
+                      "TestGame.system.dat\u306f\n\u4ed6\u306e\u30a2\u30d7\u30ea\u30b1\u30fc\u30b7\u30e7\u30f3"),
+            std::string::npos)
+            << run.messages;
+    }
+    CloseHandle(held);
+    EXPECT_EQ(game.readBytes(L"TestGame.system.dat"), systemData(5));
+    EXPECT_EQ(game.readBytes(L"TestGame.system.dat.bak"), systemData(4));
+    EXPECT_FALSE(game.exists(L"TestGame.system.dat.new"));
+    game.removeFile(L"trace.txt");
+    game.removeFile(L"messages.txt");
+    GameRun read = runFrom(game, "readSystem");
+    EXPECT_EQ(read.trace, "INIT (null)\nsystem 3 5 -5 15\nEXIT\n");
+    EXPECT_EQ(read.messages, "");
+}
+
+// In the game's own process: a thread holds the file open without sharing
+// while the load asks; Retry once it is released reads the newest registers,
+// and a save after a cancelled load never replaces the file it did not read.
+TEST(ScenarioRun, ALockedSystemDataLoadRetriesOrRefusesToSave)
+{
+    GameFolder game;
+    game.writeFile(L"TestGame.system.dat", systemData(5));
+    game.writeFile(L"TestGame.system.dat.bak", systemData(4));
+    const std::wstring path = game.path() + L"\\TestGame.system.dat";
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    struct Answer {
+        HANDLE held;
+        int boxes = 0;
+        static int retryOnceFree(const UxMessageBox::Request& request, void* context)
+        {
+            auto* self = static_cast<Answer*>(context);
+            ++self->boxes;
+            CloseHandle(self->held);
+            return (request.style & 0xF) == UxMessageBox::kRetryCancel ? UxMessageBox::kIdRetry
+                                                                       : UxMessageBox::firstButton(request.style);
+        }
+    } answer { held };
+    UxMessageBox::Interceptor previous = nullptr;
+    void* previousContext = nullptr;
+    UxMessageBox::intercept(&Answer::retryOnceFree, &answer, &previous, &previousContext);
+    const std::vector<int32_t> loaded = loadedSystemRegisters(game);
+    UxMessageBox::intercept(previous, previousContext);
+    EXPECT_EQ(answer.boxes, 1);
+    EXPECT_EQ(loaded, (std::vector<int32_t> { 3, 5, -5, 15 }));
+
+    held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    {
+        MessageBoxRecorder boxes(UxMessageBox::kIdCancel);
+        EXPECT_THROW(loadedSystemRegisters(game), CannotOpenException);
+        CloseHandle(held);
+        const std::wstring& wide = game.path();
+        const std::string folder = std::string(wide.begin(), wide.end()) + "\\";
+        FCReg registers;
+        registers.create(3);
+        EXPECT_THROW(FCScenario::saveSystemData(FCString((folder + "TestGame.system.dat").c_str()), registers),
+            CannotWriteException);
+        EXPECT_EQ(boxes.requests().size(), 1u);
+    }
+    EXPECT_EQ(game.readBytes(L"TestGame.system.dat"), systemData(5));
+    EXPECT_EQ(game.readBytes(L"TestGame.system.dat.bak"), systemData(4));
+    // Read at last, the file may be saved again.
+    EXPECT_EQ(loadedSystemRegisters(game), (std::vector<int32_t> { 3, 5, -5, 15 }));
 }

@@ -24,6 +24,7 @@ protected:
             std::remove(name.c_str());
             std::remove((name + ".new").c_str());
             std::remove((name + ".bak").c_str());
+            std::remove((name + ".next").c_str());
         }
     }
 

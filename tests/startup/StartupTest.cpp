@@ -465,7 +465,9 @@ TEST(Startup, MainWindowMenuAndItsCommands)
     const struct {
         WPARAM command;
         LONG width, height;
-    } commands[] = { { 40011, 400, 300 }, { 40012, 200, 150 }, { 40009, 800, 600 } };
+    } commands[] = { { 40011, 400, 300 }, { 40012, 200, 150 }, { 40009, 800, 600 },
+        // A developer size without "WINCNF" changes nothing.
+        { 40013, 800, 600 }, { 40021, 800, 600 } };
     for (const auto& each : commands) {
         SendMessageW(running.top(), WM_COMMAND, each.command, 0);
         RECT client {};

@@ -16,6 +16,7 @@
 
 #if defined(_WIN32)
 #include <direct.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -381,39 +382,141 @@ TEST_F(Rnf, SaveKeepsThePreviousGeneration)
     EXPECT_EQ(get(path + ".new"), "<missing>");
 }
 
-// What each reader loads when a save was cut off: only a temporary file
-// beside a missing file means the backup holds the last whole generation;
-// a file the player removed stays removed.
-TEST_F(Rnf, LoadFallsBackToTheBackupOfACutOffSave)
+// What each reader loads when a save was cut off. A save writes ".new",
+// renames it ".next" once it is whole on the disk, moves the file to ".bak"
+// and gives ".next" the name: only a ".next" beside a missing file is a
+// generation cut off between the renames. A ".new" left by a write that was
+// killed is not, and a file the player removed stays removed.
+TEST_F(Rnf, LoadTakesTheWholeGenerationOfACutOffSave)
 {
     struct Case {
-        bool file, temporary, backup;
+        bool file, temporary, next, backup;
         const char* pairs;
     } cases[] = {
-        { true, true, true, "k=file\n" },
-        { false, true, true, "k=backup\n" },
-        { false, false, true, "" },
-        { false, true, false, "" },
+        { true, true, true, true, "k=file\n" },
+        { false, false, true, true, "k=next\n" },
+        { false, true, true, true, "k=next\n" },
+        { false, false, true, false, "k=next\n" },
+        // Removed by the player after a killed write.
+        { false, true, false, true, "" },
+        { false, false, false, true, "" },
+        { false, true, false, false, "" },
     };
     for (const Case& c : cases) {
         std::string path = scratch("cut.rnf");
-        std::remove((path + ".new").c_str());
-        std::remove((path + ".bak").c_str());
+        for (const char* suffix : { ".new", ".next", ".bak" })
+            std::remove((path + suffix).c_str());
         if (c.file)
             put(path, "k=file\n");
         if (c.temporary)
-            put(path + ".new", "k=temp");
+            put(path + ".new", "k=te");
+        if (c.next)
+            put(path + ".next", "k=next\n");
         if (c.backup)
             put(path + ".bak", "k=backup\n");
+        const std::string which
+            = std::to_string(c.file) + std::to_string(c.temporary) + std::to_string(c.next) + std::to_string(c.backup);
         UxRnf rnf;
         rnf.setWriteBack(false);
         rnf.load(path.c_str());
-        EXPECT_EQ(dump(rnf.pairs()), c.pairs) << c.file << c.temporary << c.backup;
+        EXPECT_EQ(dump(rnf.pairs()), c.pairs) << which;
         EXPECT_STREQ(rnf.path().text(), FCPathName(path.c_str()).path().text());
         UxConfigFile config;
         config.open(path.c_str());
-        EXPECT_EQ(dump(config.pairs()), c.pairs) << c.file << c.temporary << c.backup;
+        EXPECT_EQ(dump(config.pairs()), c.pairs) << which;
+        std::remove((path + ".next").c_str());
     }
+}
+
+namespace {
+
+// Keys against what both readers make of a saved "key=value" line: a key
+// either reads back as itself, or the classes refuse it.
+const struct KeyCase {
+    const char* key;
+    bool storable;
+} kKeyCases[] = {
+    { "k", true },
+    { "a;b", true },
+    { "<--", true },
+    { "-->", true },
+    { "rnftype", true },
+    { "\x82\xA0", true }, // a double-byte character
+    { "k\x81\x40", true }, // an ideographic space inside
+    { ";k", false }, // a comment
+    { ";", false },
+    { "\x81\x40k", false }, // a leading ideographic space is dropped
+    { "", false },
+    { "a=b", false },
+    { "=k", false },
+    { "a b", false },
+    { " k", false },
+    { "a\tb", false },
+    { "a\nb", false },
+    { "a\rb", false },
+    { "k\n", false },
+};
+
+std::string shown(const char* key)
+{
+    std::string out;
+    for (const char* p = key; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        out += c < 0x20 || c >= 0x80 ? "\\x" + std::to_string(c) : std::string(1, *p);
+    }
+    return "'" + out + "'";
+}
+
+} // namespace
+
+// A key set and saved reads back as the same one pair in both readers, or
+// it is refused and nothing is stored.
+TEST_F(Rnf, KeysSurviveASaveOrAreRefused)
+{
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(shown(c.key));
+        std::string path = scratch("keys.rnf");
+        const std::string expected = c.storable ? std::string(c.key) + "=v\n" : "";
+        {
+            UxRnf rnf;
+            rnf.setWriteBack(false);
+            EXPECT_EQ(rnf.set(c.key, "v"), c.storable);
+            EXPECT_EQ(dump(rnf.pairs()), expected);
+            rnf.set("!", "1"); // before every key of the table
+            ASSERT_TRUE(rnf.save(path.c_str()));
+        }
+        UxRnf rnf(path.c_str());
+        rnf.setWriteBack(false);
+        EXPECT_EQ(dump(rnf.pairs()), "!=1\n" + expected);
+        UxConfigFile config;
+        ASSERT_TRUE(config.open(path.c_str()));
+        EXPECT_EQ(dump(config.pairs()), "!=1\n" + expected);
+
+        UxConfigFile written;
+        written.open(path.c_str());
+        EXPECT_EQ(written.set(c.key, "w"), c.storable);
+        ASSERT_TRUE(written.save());
+        const std::string again = c.storable ? std::string(c.key) + "=w\n" : "";
+        UxRnf reread(path.c_str());
+        reread.setWriteBack(false);
+        EXPECT_EQ(dump(reread.pairs()), "!=1\n" + again);
+        ASSERT_TRUE(config.open(path.c_str()));
+        EXPECT_EQ(dump(config.pairs()), "!=1\n" + again);
+    }
+}
+
+// The window configuration's reader takes "=;k=v" as the key ";k"; saved as
+// ";k=v" it would come back as a comment: such a pair is left out of the
+// file rather than written as something else.
+TEST_F(Rnf, ConfigFileSavesNoPairThatReadsBackAsAnother)
+{
+    std::string path = scratch("comment-key.rnf");
+    put(path, "=;k=v\nz=1\n");
+    UxConfigFile config;
+    ASSERT_TRUE(config.open(path.c_str()));
+    EXPECT_EQ(dump(config.pairs()), ";k=v\nz=1\n");
+    ASSERT_TRUE(config.save());
+    EXPECT_EQ(get(path), "z=1\n");
 }
 
 TEST_F(Rnf, DestructionWritesBackOnlyWhenAsked)
@@ -568,6 +671,27 @@ TEST_F(Rnf, ConfigFileSaveReadsBackInBothReaders)
 }
 
 #if defined(_WIN32)
+// A read-only file becomes the read-only backup of the next save: the saves
+// after it still replace that backup.
+TEST_F(Rnf, AReadOnlyFileDoesNotStopLaterSaves)
+{
+    std::string path = scratch("readonly.rnf");
+    put(path, "k=0\n");
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    MessageBoxRecorder boxes(UxMessageBox::kIdCancel);
+    for (int generation = 1; generation <= 3; ++generation) {
+        SCOPED_TRACE(generation);
+        UxRnf rnf(path.c_str());
+        rnf.setWriteBack(false);
+        rnf.setInt("k", generation);
+        EXPECT_TRUE(rnf.save());
+        EXPECT_EQ(get(path), "k=" + std::to_string(generation) + "\n");
+        EXPECT_EQ(get(path + ".bak"), "k=" + std::to_string(generation - 1) + "\n");
+    }
+    EXPECT_EQ(boxes.requests().size(), 0u);
+    SetFileAttributesA((path + ".bak").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // A file that exists but cannot be read (another process holds it) is never
 // saved over with the few pairs set since.
 TEST_F(Rnf, ConfigFileNeverSavesOverAnUnreadableFile)

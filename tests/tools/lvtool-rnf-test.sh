@@ -55,4 +55,21 @@ done
 check [ $? -eq 2 ]
 "$lvtool" rnf set "$scratch/a.rnf" k " leading" 2>/dev/null
 check [ $? -eq 2 ]
+# Keys: one that is set reads back as itself; one that would read back as
+# something else (a comment, another pair, a key cut short) is refused as
+# bad usage and the file stays as it was.
+printf 'z=1\n' >"$scratch/keys.rnf"
+for key in k 'a;b' '<--' '-->' rnftype "$(printf '\x82\xa0')"; do
+    check "$lvtool" rnf set "$scratch/keys.rnf" "$key" v
+    check grep -qxF -- "$key=v" <("$lvtool" rnf dump "$scratch/keys.rnf")
+    check "$lvtool" rnf remove "$scratch/keys.rnf" "$key"
+done
+check [ "$("$lvtool" rnf dump "$scratch/keys.rnf")" = "z=1" ]
+for key in ';k' ';' "$(printf '\x81\x40k')" '' 'a=b' '=k' 'a b' ' k' "$(printf 'a\tb')" "$(printf 'a\nb')" \
+           "$(printf 'a\rb')"; do
+    "$lvtool" rnf set "$scratch/keys.rnf" "$key" v >/dev/null 2>"$scratch/err"
+    check [ $? -eq 2 ]
+    check grep -q "key" "$scratch/err"
+    check [ "$(cat "$scratch/keys.rnf")" = "z=1" ]
+done
 exit $failed

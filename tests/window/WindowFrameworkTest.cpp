@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -497,6 +498,28 @@ TEST(WindowFramework, TextMessagesCrossInTheGamesCodePage)
     setTextCodePage(saved);
 }
 
+// The system asks for the text with the room of its caller's buffer, which
+// may be claimed far larger than the text: the answer is the text, whatever
+// the room (the caller's buffer holds the text and its terminator).
+TEST(WindowFramework, TextIsReadWhateverRoomTheCallerClaims)
+{
+    TextWindow window;
+    ASSERT_EQ(window.create(), 1);
+    ASSERT_EQ(window.sendMessage(WM_SETTEXT, 0, reinterpret_cast<FCLParam>("Lumivex")), TRUE);
+    std::vector<WPARAM> rooms { 8, 1000, WPARAM(1) << (8 * sizeof(WPARAM) - 1), ~WPARAM(0) / 2, ~WPARAM(0) };
+    // Under 64 bits twice this room is a real allocation of 4 GB.
+    if (sizeof(WPARAM) == 4)
+        rooms.push_back(0x7FFFFFFF);
+    for (WPARAM room : rooms) {
+        SCOPED_TRACE(room);
+        wchar_t title[32];
+        std::fill(std::begin(title), std::end(title), L'~');
+        EXPECT_EQ(SendMessageW(hwndOf(window), WM_GETTEXT, room, reinterpret_cast<LPARAM>(title)), 7);
+        EXPECT_STREQ(title, L"Lumivex");
+        EXPECT_EQ(title[8], L'~');
+    }
+}
+
 TEST(WindowFramework, PaintRunsOnlyWithAnUpdateRegion)
 {
     RecordingWindow window;
@@ -811,6 +834,43 @@ TEST(WindowFramework, DroppedFilesComeOneByOneInTheGamesCodePage)
     EXPECT_EQ(files.next(), nullptr);
     files.finish();
     EXPECT_EQ(files.drop, nullptr);
+    setTextCodePage(saved);
+}
+
+// A dropped file whose name the game's code page cannot hold comes by its
+// short name, which names the same file.
+TEST(WindowFramework, DroppedFilesOutsideTheCodePageComeByShortName)
+{
+    unsigned saved = textCodePage();
+    setTextCodePage(932);
+    const std::string folder = scratchFile("drop", "");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::wstring wideFolder(folder.begin(), folder.end());
+    const std::wstring path = wideFolder + L"\\Cl\u00e9ment.txt";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    wchar_t shortForm[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(path.c_str(), shortForm, MAX_PATH), 0u);
+
+    std::vector<char> record(sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t), 0);
+    auto* header = reinterpret_cast<DROPFILES*>(record.data());
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(record.data() + sizeof(DROPFILES), path.c_str(), path.size() * sizeof(wchar_t));
+    HGLOBAL memory = GlobalAlloc(GHND, record.size());
+    std::memcpy(GlobalLock(memory), record.data(), record.size());
+    GlobalUnlock(memory);
+
+    FCDropFiles files;
+    files.attach(static_cast<HDROP>(memory));
+    const char* name = files.next();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name), std::string(shortForm, shortForm + wcslen(shortForm)));
+    EXPECT_NE(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES);
+    files.finish();
+    DeleteFileW(path.c_str());
+    RemoveDirectoryA(folder.c_str());
     setTextCodePage(saved);
 }
 

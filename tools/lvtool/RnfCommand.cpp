@@ -54,11 +54,11 @@ int runRnfCommand(int argc, char** argv)
         return rnfUsage();
     // Only what reads back as the same pair.
     if (set
-        && (!*argv[2] || std::strpbrk(argv[2], "= \t\r\n") || std::strpbrk(argv[3], "\t\r\n")
+        && (!UxRnf::isStorableKey(argv[2]) || std::strpbrk(argv[3], "\t\r\n")
             || (argv[3][0] && std::strchr("= ", argv[3][0])))) {
         std::fprintf(stderr,
-            "lvtool: a key holds no '=', blank, tab or line break; a value no tab or line break "
-            "and begins with no '=' or blank\n");
+            "lvtool: a key holds no '=', blank, tab or line break and begins with no ';' or ideographic space; "
+            "a value holds no tab or line break and begins with no '=' or blank\n");
         return rnfUsage();
     }
     // The host's file errors ask Retry or Cancel; the tool cancels at once

@@ -234,6 +234,20 @@ LUMIVEX_SCENARIO_ENTRY(monitorTarget)
     scenario->nextEntry = "";
 }
 
+// Saves the persistent registers again and again while the developer
+// monitor writes them too, until the monitor sets integer register 0.
+LUMIVEX_SCENARIO_ENTRY(saveWhileMonitored)
+{
+    volatile int32_t* stopAsked = &scenario->registers.elements[0];
+    trace("saving");
+    for (int32_t n = 1; *stopAsked == 0; ++n) {
+        scenario->setSystemRegister(0, n, false);
+        scenario->setSystemRegister(2, 3 * n, true);
+    }
+    trace("stopped");
+    scenario->nextEntry = "";
+}
+
 // Window requests and a popup menu, through the window thread.
 LUMIVEX_SCENARIO_ENTRY(windowRequests)
 {
