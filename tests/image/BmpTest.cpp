@@ -333,3 +333,47 @@ TEST(JpegProbe, SizeAndDepthFromTheHeader)
         std::remove(path.c_str());
     }
 }
+
+// Packed resource bitmaps come with a 12-byte core header (3-byte table
+// entries) or with the 108- and 124-byte headers that common tools write:
+// all give the 40-byte header's DIB.
+TEST(BmpReader, PackedBitmapsOfEveryHeaderLength)
+{
+    auto put = [](std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    // Core: 2 x 1, 1 bit, colours (1, 2, 3) and (4, 5, 6), pixels 0 then 1.
+    std::vector<uint8_t> core(12 + 6 + 4);
+    put(core, 0, 12, 4);
+    put(core, 4, 2, 2);
+    put(core, 6, 1, 2);
+    put(core, 8, 1, 2);
+    put(core, 10, 1, 2);
+    const uint8_t table[6] = { 1, 2, 3, 4, 5, 6 };
+    std::memcpy(&core[12], table, 6);
+    core[18] = 0x40;
+    FCDib dib;
+    ASSERT_TRUE(packedToDib(core.data(), core.size(), dib));
+    EXPECT_EQ(dib.header->size, 40u);
+    EXPECT_EQ(dib.width(), 2);
+    EXPECT_EQ(dib.bitCount(), 1);
+    EXPECT_EQ(std::vector<uint8_t>(dib.colors, dib.colors + 8), (std::vector<uint8_t> { 1, 2, 3, 0, 4, 5, 6, 0 }));
+    EXPECT_EQ(dib.bits[0], 0x40);
+    // 108 and 124 bytes: 1 x 1, 24 bits, the pixel blue 9, green 8, red 7.
+    for (uint32_t headerSize : { 108u, 124u }) {
+        std::vector<uint8_t> longer(headerSize + 4);
+        put(longer, 0, headerSize, 4);
+        put(longer, 4, 1, 4);
+        put(longer, 8, 1, 4);
+        put(longer, 12, 1, 2);
+        put(longer, 14, 24, 2);
+        longer[headerSize] = 9;
+        longer[headerSize + 1] = 8;
+        longer[headerSize + 2] = 7;
+        ASSERT_TRUE(packedToDib(longer.data(), longer.size(), dib)) << headerSize;
+        EXPECT_EQ(dib.header->size, 40u);
+        EXPECT_EQ(dib.bitCount(), 24);
+        EXPECT_EQ(std::vector<uint8_t>(dib.bits, dib.bits + 3), (std::vector<uint8_t> { 9, 8, 7 })) << headerSize;
+    }
+}
