@@ -377,3 +377,39 @@ TEST(BmpReader, PackedBitmapsOfEveryHeaderLength)
         EXPECT_EQ(std::vector<uint8_t>(dib.bits, dib.bits + 3), (std::vector<uint8_t> { 9, 8, 7 })) << headerSize;
     }
 }
+
+// An RLE8 BMP file reaches a 24-bit picture through the surface load as
+// its indices' colours (worked by hand: row 0 from the bottom is a run of
+// three index-2 pixels, row 1 the literal indices 1, 0, 3).
+TEST(BmpReader, RunLengthFilesGiveTheirColours)
+{
+    const Bytes rows = { 3, 2, 0, 0, 0, 3, 1, 0, 3, 0, 0, 1 };
+    Bytes file = { 'B', 'M' };
+    const uint32_t offset = 14 + 40 + 4 * 4;
+    put32(file, offset + uint32_t(rows.size()));
+    put32(file, 0);
+    put32(file, offset);
+    put32(file, 40);
+    put32(file, 3);
+    put32(file, 2);
+    put16(file, 1);
+    put16(file, 8);
+    for (uint32_t v : { 1u, uint32_t(rows.size()), 0u, 0u, 4u, 0u }) // RLE8, 4 colours
+        put32(file, v);
+    const uint32_t colours[4] = { 0x000000, 0x112233, 0x445566, 0x778899 };
+    for (uint32_t c : colours)
+        file.insert(file.end(), { uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0 });
+    file.insert(file.end(), rows.begin(), rows.end());
+    Loaded loaded;
+    loadThrough(file, true, loaded);
+    ASSERT_EQ(loaded.taken, 1);
+    ASSERT_EQ(loaded.picture.width(), 3);
+    ASSERT_EQ(loaded.picture.height(), 2);
+    const int indices[2][3] = { { 1, 0, 3 }, { 2, 2, 2 } }; // from the top
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x) {
+            const uint8_t* p = loaded.picture.pixelAt(x, y);
+            const uint32_t c = colours[indices[y][x]];
+            EXPECT_EQ(uint32_t(p[0] | p[1] << 8 | p[2] << 16), c) << x << "," << y;
+        }
+}
