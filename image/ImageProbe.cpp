@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -63,7 +64,13 @@ bool rest(FCFile& file, std::vector<uint8_t>& bytes)
     const int64_t size = file.size();
     if (start < 0 || size < start || size - start > (int64_t(1) << 30))
         return false;
-    bytes.resize(static_cast<size_t>(size - start));
+    // A buffer that cannot be had gives up quietly, as a short read does.
+    try {
+        bytes.resize(static_cast<size_t>(size - start));
+    } catch (const std::bad_alloc&) {
+        std::vector<uint8_t>().swap(bytes);
+        return false;
+    }
     const uint32_t got = file.read(bytes.data(), static_cast<uint32_t>(bytes.size()));
     file.seek(FCFile::kFromStart, start);
     bytes.resize(got);
@@ -156,7 +163,10 @@ ImageProbe probeImage(FCFile& file, int32_t option)
             probe.bitsPerPixel = read16(p + 24);
         } else {
             probe.width = static_cast<int32_t>(read32(p + 18));
-            probe.height = std::abs(static_cast<int32_t>(read32(p + 22)));
+            // A top-down height of -2^31 has no 32-bit magnitude: the
+            // largest stands for it.
+            const int64_t height = std::llabs(int64_t(static_cast<int32_t>(read32(p + 22))));
+            probe.height = static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX));
             probe.bitsPerPixel = read16(p + 28);
         }
         return probe;
@@ -217,8 +227,9 @@ ImageProbe probeImage(FCFile& file, int32_t option)
         if (!loadDibFile(file, option, dib) || dib.empty())
             break;
         probe.width = dib.width();
-        probe.height = std::abs(dib.height());
+        probe.height = static_cast<int32_t>(std::min<int64_t>(std::llabs(int64_t(dib.height())), INT32_MAX));
         probe.bitsPerPixel = dib.bitCount();
+        probe.flags |= ImageProbe::kMustDecode;
         return probe;
     }
     default:
@@ -232,20 +243,29 @@ ImageProbe probeImage(FCFile& file, int32_t option)
 bool packedToDib(const uint8_t* packed, size_t size, FCDib& dib)
 {
     dib.destroy();
-    if (!packed || size < 40 || read32(packed) != 40)
+    if (!packed || size < 12)
+        return false;
+    const uint32_t headerSize = read32(packed);
+    // A 12-byte core header: its table of 3-byte entries always holds
+    // 2^bit count colours, as the DIB reads it (and makes a 40-byte header).
+    if (headerSize == 12)
+        return dib.copyPacked(packed, size);
+    // 40 bytes, or the longer forms (108 and 124 bytes) that carry their
+    // masks inside the header.
+    if (headerSize < 40 || headerSize > size)
         return false;
     FCDibHeader h;
     std::memcpy(&h, packed, sizeof h);
-    const size_t masks = h.compression == FCDib::kCompressionBitfields ? 12 : 0;
+    const size_t masks = headerSize == 40 && h.compression == FCDib::kCompressionBitfields ? 12 : 0;
     const size_t table = 4 * size_t(h.clrUsed);
-    if (h.clrUsed > 256 || 40 + masks + table > size)
+    if (h.clrUsed > 256 || headerSize + masks + table > size)
         return false;
     // A table whose count the header leaves open holds 2^bit count entries
     // to the DIB; pad it so that the rows are not taken for colours.
-    std::vector<uint8_t> block(packed, packed + 40 + masks + table);
+    std::vector<uint8_t> block(packed, packed + headerSize + masks + table);
     if (h.clrUsed == 0 && h.bitCount <= 8)
-        block.resize(40 + masks + 4 * (size_t(1) << h.bitCount), 0);
-    const size_t at = 40 + masks + table;
+        block.resize(headerSize + masks + 4 * (size_t(1) << h.bitCount), 0);
+    const size_t at = headerSize + masks + table;
     return dib.copySeparate(block.data(), block.size(), packed + at, size - at);
 }
 
@@ -313,50 +333,56 @@ bool loadDibFile(FCFile& file, int32_t option, FCDib& dib)
     if (kind != kImageBmp)
         file.seek(FCFile::kFromStart, start);
     bool loaded = false;
-    switch (kind) {
-    case kImagePlainMcg: {
-        FCMcg mcg;
-        mcg.attach(file, -1);
-        mcg.readIndexAlpha(dib.indexFlags);
-        uint8_t* packed = mcg.decodeAll();
-        if (packed) {
-            try {
-                loaded = packedToDib(packed, FCMcg::packedSize(packed), dib);
-            } catch (...) {
+    // Readers' own buffers that cannot be had give up quietly.
+    try {
+        switch (kind) {
+        case kImagePlainMcg: {
+            FCMcg mcg;
+            mcg.attach(file, -1);
+            mcg.readIndexAlpha(dib.indexFlags);
+            uint8_t* packed = mcg.decodeAll();
+            if (packed) {
+                try {
+                    loaded = packedToDib(packed, FCMcg::packedSize(packed), dib);
+                } catch (...) {
+                    FCHeap::release(packed);
+                    throw;
+                }
                 FCHeap::release(packed);
-                throw;
             }
-            FCHeap::release(packed);
+            break;
         }
-        break;
-    }
-    case kImageKeyedMcg: {
-        UxMcgReader reader;
-        if (reader.read(file, static_cast<uint32_t>(option)))
-            loaded = reader.decodeColour(dib, static_cast<uint32_t>(option));
-        break;
-    }
-    case kImageBmp:
-        loaded = bmpFileToDib(file, start, std::move(first), dib);
-        break;
-    case kImagePng: {
-        std::vector<uint8_t> bytes;
-        if (rest(file, bytes))
-            loaded = PngReader::decodeToDib(bytes.data(), bytes.size(), dib);
-        break;
-    }
-    case kImageJpeg: {
-        std::vector<uint8_t> bytes;
-        if (rest(file, bytes))
-            loaded = jpegToDib(bytes.data(), bytes.size(), dib);
-        break;
-    }
-    case kImageUnrecognised:
-        loaded = loadDibThroughPlugIns(file, dib);
-        break;
-    default:
-        // DLT and MPEG-1 give no DIB.
-        break;
+        case kImageKeyedMcg: {
+            UxMcgReader reader;
+            if (reader.read(file, static_cast<uint32_t>(option)))
+                loaded = reader.decodeColour(dib, static_cast<uint32_t>(option));
+            break;
+        }
+        case kImageBmp:
+            loaded = bmpFileToDib(file, start, std::move(first), dib);
+            break;
+        case kImagePng: {
+            std::vector<uint8_t> bytes;
+            if (rest(file, bytes))
+                loaded = PngReader::decodeToDib(bytes.data(), bytes.size(), dib);
+            break;
+        }
+        case kImageJpeg: {
+            std::vector<uint8_t> bytes;
+            if (rest(file, bytes))
+                loaded = jpegToDib(bytes.data(), bytes.size(), dib);
+            break;
+        }
+        case kImageUnrecognised:
+            loaded = loadDibThroughPlugIns(file, dib);
+            break;
+        default:
+            // DLT and MPEG-1 give no DIB.
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        dib.destroy();
+        loaded = false;
     }
     file.seek(FCFile::kFromStart, start);
     return loaded;

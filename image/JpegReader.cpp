@@ -12,11 +12,68 @@ namespace {
 
 // A bomb states a huge size in a tiny file: no baseline or progressive
 // scan codes a pixel in fewer than about 1/64 bit on average, so pixels
-// beyond this many per byte of file are refused before allocating; a scan
+// beyond this many per byte of scan data are refused before allocating
+// (other segments, comments above all, may pad a file to any size); a scan
 // count cap keeps progressive files with endless scans bounded in time.
 constexpr uint64_t kPixelsPerByte = 1024;
 constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 constexpr int kMaxScans = 1000;
+
+// The entropy-coded bytes of the file's scans: what follows each SOS
+// segment up to the next marker other than a restart marker. Marker
+// segments are stepped over by their lengths.
+uint64_t scanBytes(const uint8_t* data, size_t size)
+{
+    uint64_t count = 0;
+    bool inScan = false;
+    size_t at = 2; // after SOI
+    while (at < size) {
+        if (inScan) {
+            if (data[at] != 0xFF) {
+                ++count;
+                ++at;
+                continue;
+            }
+            if (size - at < 2)
+                break;
+            const uint8_t next = data[at + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                count += next == 0x00 ? 1 : 0;
+                at += 2;
+                continue;
+            }
+            if (next == 0xFF) {
+                ++at;
+                continue;
+            }
+            inScan = false;
+        }
+        if (data[at] != 0xFF || size - at < 2) {
+            ++at;
+            continue;
+        }
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xD9)
+            break;
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (size - at < 4)
+            break;
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length > size - at - 2)
+            break;
+        at += 2 + length;
+        if (marker == 0xDA)
+            inScan = true;
+    }
+    return count;
+}
 
 struct ErrorExit {
     jpeg_error_mgr manager;
@@ -50,7 +107,7 @@ bool decodeRows(jpeg_decompress_struct& decompress, const uint8_t* data, size_t 
     if (jpeg_read_header(&decompress, TRUE) != JPEG_HEADER_OK)
         return false;
     const uint64_t pixels = uint64_t(decompress.image_width) * decompress.image_height;
-    if (pixels == 0 || pixels > kMaxPixels || pixels > uint64_t(size) * kPixelsPerByte)
+    if (pixels == 0 || pixels > kMaxPixels || pixels > scanBytes(data, size) * kPixelsPerByte)
         return false;
     decompress.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&decompress);

@@ -13,9 +13,9 @@
 
 namespace {
 
-// A picture may not claim more pixels than its compressed data could
-// plausibly inflate to: zlib's best ratio is about 1032:1, so a stated
-// size beyond that from a tiny file is a bomb, refused before allocating.
+// A picture may not claim more pixels than its compressed data (the IDAT
+// chunks) could plausibly inflate to: zlib's best ratio is about 1032:1, so
+// a stated size beyond that is a bomb, refused before allocating.
 constexpr uint64_t kInflateRatio = 1032;
 constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 // Grey from colour, in units of 1/100000 (blue gets the rest).
@@ -51,8 +51,12 @@ void errorExit(png_structp png, png_const_charp)
 // reads the data, and only warns on a length above its limit (a benign
 // error), so a damaged length would otherwise cost gigabytes before the
 // short read fails. A file that ends without IEND is left to libpng.
-bool chunksFit(const uint8_t* data, size_t size)
+//
+// It also adds up the IDAT chunks' lengths: only the compressed picture data
+// can justify the stated size, not other chunks of the file.
+bool chunksFit(const uint8_t* data, size_t size, uint64_t& pictureBytes)
 {
+    pictureBytes = 0;
     size_t at = 8;
     while (size - at >= 8) {
         const uint32_t length
@@ -61,6 +65,8 @@ bool chunksFit(const uint8_t* data, size_t size)
             return false;
         if (std::memcmp(data + at + 4, "IEND", 4) == 0)
             return true;
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0)
+            pictureBytes += length;
         at += size_t(length) + 12;
     }
     return true;
@@ -152,7 +158,8 @@ bool UxPNG::open(const uint8_t* data, size_t size)
     m_png.reset();
     m_width = m_height = 0;
     m_hasAlpha = false;
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !chunksFit(data, size))
+    uint64_t pictureBytes = 0;
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !chunksFit(data, size, pictureBytes))
         return false;
     auto png = std::make_unique<Libpng>();
     png->png = png_create_read_struct("1.6.3", nullptr, errorExit, quietWarning);
@@ -168,7 +175,7 @@ bool UxPNG::open(const uint8_t* data, size_t size)
     const uint32_t width = png_get_image_width(png->png, png->info);
     const uint32_t height = png_get_image_height(png->png, png->info);
     const uint64_t pixels = uint64_t(width) * height;
-    if (width < 1 || height < 1 || pixels > kMaxPixels || pixels / 8 > uint64_t(size) * kInflateRatio)
+    if (width < 1 || height < 1 || pixels > kMaxPixels || pixels / 8 > (pictureBytes + 1) * kInflateRatio)
         return false;
     m_width = width;
     m_height = height;

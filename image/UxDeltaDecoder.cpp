@@ -1,6 +1,7 @@
 #include "image/UxDeltaDecoder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -302,6 +303,12 @@ UxDeltaDecoder::Step UxDeltaDecoder::step(const DeltaCanvas& canvas, bool playba
     }
     // Sizes are the file's word: clip them to what the copy holds.
     size_t at = m_position + headerBytes;
+    // A palette chunk's 1024 bytes come first, whatever its colour size
+    // says; the colour data (if any) follow them.
+    const bool palette = chunk.type == kTypePalette && !(chunk.flags & kNotDrawn);
+    const uint8_t* paletteBytes = m_data + at;
+    const size_t paletteSize = palette ? std::min(kPaletteBytes, m_size - at) : 0;
+    at += paletteSize;
     chunk.colour = m_data + at;
     chunk.colourSize = std::min<size_t>(read32(p + 4), m_size - at);
     at += chunk.colourSize;
@@ -313,12 +320,13 @@ UxDeltaDecoder::Step UxDeltaDecoder::step(const DeltaCanvas& canvas, bool playba
     chunk.next = at;
 
     Step result = Step::Frame;
-    if (chunk.type == kTypePalette && !(chunk.flags & kNotDrawn)) {
+    if (palette) {
         result = Step::Palette;
-        if (chunk.colourSize >= kPaletteBytes) {
-            std::memcpy(m_palette, chunk.colour, kPaletteBytes);
-            m_havePalette = true;
-        }
+        // A palette cut short by the end of the file keeps black for the
+        // entries it lacks.
+        std::memset(m_palette, 0, kPaletteBytes);
+        std::memcpy(m_palette, paletteBytes, paletteSize);
+        m_havePalette = true;
     } else {
         const bool key = chunk.type == kTypeStoredKey || chunk.type == kTypeCompressedKey;
         if (!(chunk.flags & kNotDrawn))
@@ -380,19 +388,16 @@ void UxDeltaDecoder::draw(const Chunk& chunk, const DeltaCanvas& canvas)
 void UxDeltaDecoder::drawCompressedDelta(const Chunk& chunk, const DeltaCanvas& canvas)
 {
     const bool bottomUp = (chunk.flags & kBottomUp) != 0;
-    int64_t x = chunk.x + m_offsetX, w = chunk.width;
+    const int64_t x = chunk.x + m_offsetX, w = chunk.width;
     const int64_t y = chunk.y + m_offsetY, h = chunk.height;
     if (w <= 0 || h <= 0)
         return;
-    // Bottom-up 32-bit rows are whole rows of the picture: they decode
+    // Bottom-up 32-bit rows as wide as the picture from its left edge decode
     // straight into the surface when they fall inside it, a decoded zero
-    // byte leaving the byte there.
-    if (bottomUp && !eightBit()) {
-        x = m_offsetX;
-        w = canvas.width;
-    }
+    // byte leaving the byte there. Every other delta goes through a buffer
+    // of the rectangle's own width and the pixel rule.
     const int64_t rowBytes = w * (eightBit() ? 1 : 4);
-    if (bottomUp && !eightBit() && m_offsetX == 0 && canvas.bytesPerPixel == 4
+    if (bottomUp && !eightBit() && x == 0 && w == canvas.width && canvas.bytesPerPixel == 4
         && canvas.stride == int64_t(canvas.width) * 4 && y >= 0 && y + h <= canvas.height) {
         uint8_t* rows = canvas.pixels + (canvas.height - y - h) * canvas.stride;
         m_compress->decompress(rows, static_cast<int32_t>(rowBytes * h), chunk.colour,
@@ -559,9 +564,36 @@ int32_t UxDeltaPlayer::update(const DeltaCanvas& canvas)
     return drawn;
 }
 
+int32_t UxDeltaPlayer::framesInOnePass()
+{
+    // The chunks are stepped through once without a canvas (nothing is
+    // drawn); a looping end rewinds the decoder and ends the count.
+    m_decoder.rewind();
+    const DeltaCanvas none {};
+    int32_t frames = 0;
+    while (!m_decoder.finished()) {
+        const UxDeltaDecoder::Step step = m_decoder.step(none, true);
+        if (step == UxDeltaDecoder::Step::End || step == UxDeltaDecoder::Step::Nothing)
+            break;
+        if ((step == UxDeltaDecoder::Step::Frame || step == UxDeltaDecoder::Step::KeyFrame) && frames < INT32_MAX)
+            ++frames;
+    }
+    return frames;
+}
+
 void UxDeltaPlayer::seek(int32_t frame, const DeltaCanvas& canvas)
 {
+    // A looping animation shows frame f of a later pass as it shows it in
+    // the second: the target comes down to that before anything is drawn.
+    int32_t target = frame;
+    if (m_decoder.header().flags & UxDeltaDecoder::kLoops) {
+        const int32_t pass = framesInOnePass();
+        if (pass > 0 && target >= 2 * int64_t(pass))
+            target = pass + target % pass;
+    }
     start(canvas);
-    while (m_frame < frame && nextFrame(canvas)) { }
+    while (m_frame < target && nextFrame(canvas)) { }
+    if (target != frame && m_frame == target)
+        m_frame = frame;
     m_due = m_clock.milliseconds() + m_decoder.header().timing;
 }

@@ -167,6 +167,9 @@ public:
 private:
     // Steps until one frame has been drawn; false at the end.
     bool nextFrame(const DeltaCanvas& canvas);
+    // The frames of one pass through the chunks (the decoder is left
+    // rewound).
+    int32_t framesInOnePass();
 
     UxDeltaDecoder& m_decoder;
     DeltaClock& m_clock;

@@ -33,6 +33,74 @@ int64_t dwordRowsBytes(int64_t width, int64_t bitCount, int64_t height)
     return total;
 }
 
+// Run-length encoded rows (RLE8, or RLE4 with two pixels a byte) decoded
+// into zeroed rows of `stride` bytes in the stored order (bottom-up).
+// Pixels outside the picture are dropped; the data end where they run out.
+void decodeRunLengths(
+    const uint8_t* in, size_t size, bool fourBit, int64_t width, int64_t rows, uint8_t* out, int64_t stride)
+{
+    auto put = [&](int64_t x, int64_t y, uint8_t value) {
+        if (x < 0 || x >= width || y < 0 || y >= rows)
+            return;
+        uint8_t* row = out + y * stride;
+        if (!fourBit) {
+            row[x] = value;
+        } else if (x & 1) {
+            row[x / 2] = uint8_t((row[x / 2] & 0xF0) | (value & 0x0F));
+        } else {
+            row[x / 2] = uint8_t((row[x / 2] & 0x0F) | (value << 4));
+        }
+    };
+    int64_t x = 0, y = 0;
+    size_t at = 0;
+    while (size - at >= 2 && y < rows) {
+        const uint8_t count = in[at], code = in[at + 1];
+        at += 2;
+        if (count > 0) {
+            // A run: the byte repeated (RLE4: its two pixels alternating).
+            const int64_t n = std::min<int64_t>(count, std::max<int64_t>(width - x, 0));
+            for (int64_t k = 0; k < n; ++k)
+                put(x + k, y, fourBit ? uint8_t(k & 1 ? code & 0x0F : code >> 4) : code);
+            x += count;
+            continue;
+        }
+        switch (code) {
+        case 0: // end of line
+            x = 0;
+            ++y;
+            break;
+        case 1: // end of picture
+            return;
+        case 2: // move right and up
+            if (size - at < 2)
+                return;
+            x += in[at];
+            y += in[at + 1];
+            at += 2;
+            break;
+        default: {
+            // `code` pixels stored as they are, padded to a 16-bit boundary.
+            const size_t bytes = fourBit ? (size_t(code) + 1) / 2 : size_t(code);
+            if (size - at < bytes)
+                return;
+            for (int64_t k = 0; k < code; ++k) {
+                const uint8_t byte = in[at + size_t(fourBit ? k / 2 : k)];
+                put(x + k, y, fourBit ? uint8_t(k & 1 ? byte & 0x0F : byte >> 4) : byte);
+            }
+            x += code;
+            at += std::min(size - at, (bytes + 1) & ~size_t(1));
+            break;
+        }
+        }
+    }
+}
+
+// Decoded run-length rows may be this many times the encoded bytes, plus a
+// fixed allowance (rows skipped or left at the picture's end cost nothing):
+// beyond that a small file states a picture it cannot hold.
+constexpr int64_t kRunLengthRatio = 255;
+constexpr int64_t kRunLengthAllowance = int64_t(16) << 20;
+
 } // namespace
 
 FCDib::FCDib()
@@ -245,6 +313,17 @@ bool FCDib::copyFrom(const uint8_t* block, size_t blockSize, const uint8_t* sepa
             }
         }
     }
+    // Run-length encoded rows are decoded here, so every consumer reads
+    // plain rows (the header then says so).
+    const bool runLengths
+        = !core && ((h.compression == kCompressionRle8 && bc == 8) || (h.compression == kCompressionRle4 && bc == 4));
+    if (runLengths) {
+        if (height < 0)
+            return false; // top-down rows cannot be run-length encoded
+        const int64_t plainBytes = dwordRowsBytes(width, bc, height);
+        if (plainBytes > bitSize * kRunLengthRatio + kRunLengthAllowance)
+            return false;
+    }
     bits = static_cast<uint8_t*>(FCHeap::allocate(static_cast<size_t>(bitSize), FCHeap::kNoThrow));
     if (!bits) {
         destroy();
@@ -266,5 +345,19 @@ bool FCDib::copyFrom(const uint8_t* block, size_t blockSize, const uint8_t* sepa
         std::memcpy(bits, source, static_cast<size_t>(bitSize));
     }
     m_bitsBytes = static_cast<uint32_t>(bitSize);
+    if (runLengths) {
+        const int64_t plainBytes = dwordRowsBytes(width, bc, height);
+        auto* plain = static_cast<uint8_t*>(FCHeap::allocate(size_t(plainBytes), FCHeap::kNoThrow | FCHeap::kZero));
+        if (!plain) {
+            destroy();
+            throw NotEnoughMemoryException("FCDib - create", kNotEnoughMemoryText);
+        }
+        decodeRunLengths(bits, size_t(bitSize), bc == 4, width, height, plain, plainBytes / height);
+        FCHeap::release(bits);
+        bits = plain;
+        header->compression = kCompressionRgb;
+        header->sizeImage = static_cast<uint32_t>(plainBytes);
+        m_bitsBytes = static_cast<uint32_t>(plainBytes);
+    }
     return true;
 }

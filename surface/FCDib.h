@@ -27,7 +27,7 @@ static_assert(sizeof(FCDibHeader) == 40);
 // Scenario modules read the members directly, so their order is fixed.
 class LUMIVEX_API FCDib {
 public:
-    enum : uint32_t { kCompressionRgb = 0, kCompressionBitfields = 3 };
+    enum : uint32_t { kCompressionRgb = 0, kCompressionRle8 = 1, kCompressionRle4 = 2, kCompressionBitfields = 3 };
     // Pictures above this many bytes of bits are refused as out of memory.
     static constexpr uint64_t kMaxBitsBytes = uint64_t(1) << 30;
 

@@ -721,6 +721,18 @@ int32_t FCVSurface24::stretchTo8(FCVSurface& destination, int32_t dx, int32_t dy
             alpha->copy8(*destination.alpha, dx, dy, sx, sy, sw, sh, Surface8::kKeyNone);
         else
             stretchPlane(*alpha, *destination.alpha, dx, dy, dw, dh, sx, sy, sw, sh);
+        // This plane holds opacities 0..255, the 8-bit one levels 0..16.
+        FCVSurface& plane = *destination.alpha;
+        GdiFlush();
+        const int64_t left = std::max<int64_t>(0, std::min<int64_t>(dx, int64_t(dx) + dw));
+        const int64_t right = std::min<int64_t>(plane.width(), std::max<int64_t>(dx, int64_t(dx) + dw));
+        const int64_t top = std::max<int64_t>(0, std::min<int64_t>(dy, int64_t(dy) + dh));
+        const int64_t bottom = std::min<int64_t>(plane.height(), std::max<int64_t>(dy, int64_t(dy) + dh));
+        for (int64_t y = top; y < bottom; ++y) {
+            uint8_t* row = plane.pixel(static_cast<int32_t>(left), static_cast<int32_t>(y));
+            for (int64_t x = left; x < right; ++x, ++row)
+                *row = static_cast<uint8_t>(PixelBlend::opacityLevel(*row));
+        }
     }
     GdiFlush();
     return 1;

@@ -23,6 +23,12 @@ int levelOpacity(int level)
     return kLevelOpacityTable[clampLevel(level)];
 }
 
+int opacityLevel(int opacity)
+{
+    const int clamped = opacity < 0 ? 0 : opacity > 255 ? 255 : opacity;
+    return (clamped + 8) >> 4;
+}
+
 namespace detail {
 
 void blendAlphaRowScalar(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int w, int opacity)

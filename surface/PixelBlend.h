@@ -19,6 +19,9 @@ enum : int { kMaxLevel = 16 };
 LUMIVEX_API int clampLevel(int level);
 // 16 x level for levels 0..15, 255 for 16; the level is clamped first.
 LUMIVEX_API int levelOpacity(int level);
+// The level nearest an opacity (clamped to 0..255): (opacity + 8) / 16, so
+// that levelOpacity of it gives back 16 x level, or 255 from 248 up.
+LUMIVEX_API int opacityLevel(int opacity);
 // The same mapping as a table indexed by a byte: entries 0..16 hold the
 // opacities, entries above 16 are 0 (the 17-level masks expand through it).
 extern LUMIVEX_API const uint8_t kLevelOpacityTable[256];

@@ -100,8 +100,8 @@ public:
     // ignored.
     void setFont(
         int32_t height, int32_t weight, int32_t style, int32_t pitchAndFamily, int32_t charSet, const char* face);
-    // Detaches the previous window (its surface and layer go too) and
-    // returns it.
+    // Detaches the previous window (its surface and layer go too, and a
+    // device context still held is released) and returns it.
     FCWindow* attachWindow(FCWindow* newWindow);
     void setPosition(const FCPoint& point);
     void home();
@@ -171,4 +171,7 @@ private:
     HGDIOBJ previousFont = nullptr;
     COLORREF previousColour = 0;
     int previousMode = 0;
+    // The surface whose device context `dc` is: released there even when
+    // the owner has changed `surface` since.
+    FCVSurface* dcSurface = nullptr;
 };

@@ -11,7 +11,9 @@
 #include "foundation/TextCodePage.h"
 #include "foundation/UxMessageBox.h"
 #include "layer/FCAnimatedControl.h"
+#include "layer/FCAnimationArea.h"
 #include "layer/FCLayerViewport.h"
+#include "layer/FCViewport.h"
 #include "layer/LayerCompositing.h"
 #include "scenario/FCOasys.h"
 #include "scenario/FCWindowRequest.h"
@@ -277,13 +279,18 @@ FCWindow* FCPrintArea::attachWindow(FCWindow* newWindow)
 {
     FCLock guard(&lock);
     FCWindow* old = window;
+    // The context belongs to the surface that goes now.
+    while (dcCount > 0)
+        releaseDC();
     flags &= ~1u;
     window = nullptr;
     surface = nullptr;
     layer = nullptr;
-    // A window with an 8-bit picture of its own answers 0x8001 with it; the
-    // others leave the surface to the owner.
     window = newWindow;
+    // An 8-bit viewport's picture is the surface the text goes into; other
+    // windows leave the surface to the owner.
+    if (newWindow && newWindow->kind() == FCViewport::kKind)
+        surface = &static_cast<FCViewport*>(newWindow)->backSurface;
     return old;
 }
 
@@ -334,6 +341,8 @@ void FCPrintArea::clearArea(uint32_t bits)
 void FCPrintArea::flushArea()
 {
     FCLock guard(&lock);
+    // What was drawn since the last flush is pushed now with the area.
+    dirty = FCRect();
     if (area.right <= area.left || area.bottom <= area.top)
         return;
     if (layer) {
@@ -406,6 +415,7 @@ void FCPrintArea::acquireDC()
         dcCount = 0;
         return;
     }
+    dcSurface = surface;
     previousFont = hFont ? SelectObject(dc, hFont) : nullptr;
     previousMode = SetBkMode(dc, TRANSPARENT);
     previousColour = SetTextColor(dc, textColours[0]);
@@ -421,9 +431,12 @@ void FCPrintArea::releaseDC()
             SelectObject(dc, previousFont);
         SetBkMode(dc, previousMode);
         SetTextColor(dc, previousColour);
-        surface->releaseDC();
+        if (dcSurface)
+            dcSurface->releaseDC();
     }
     dc = nullptr;
+    dcSurface = nullptr;
+    previousFont = nullptr;
 }
 
 void FCPrintArea::setWordWrap(bool on)
@@ -439,13 +452,33 @@ bool FCPrintArea::wordWrap()
 int32_t FCPrintArea::print(
     const char* text, FCHitretDataContainer* hitretData, const char* voice, void* animation, uint32_t mode)
 {
-    // Animation areas come with the animation sequences; until then the
-    // object has nothing to start or stop.
-    (void)animation;
     FCLock guard(&lock);
     if (!surface || !text)
         return 0;
     acquireDC();
+    // Whatever ends the print (a stop during a click wait ends it by an
+    // exception, and so may an owner's wait function), the context goes back
+    // and what the print started stops.
+    struct Scope {
+        FCPrintArea& area;
+        bool voiceStarted = false;
+        FCAnimationArea* animation = nullptr;
+        bool completed = false;
+        ~Scope()
+        {
+            if (!completed) {
+                try {
+                    if (voiceStarted && area.waveDevice)
+                        area.waveDevice->stop(kVoiceChannel);
+                    if (animation)
+                        animation->stop(false);
+                } catch (...) {
+                    // The exception that ends the print is the one to report.
+                }
+            }
+            area.releaseDC();
+        }
+    } scope { *this };
     if (!dc)
         return 0;
     if (paletteMode) {
@@ -457,11 +490,15 @@ int32_t FCPrintArea::print(
         surface->setColorRange(palette, 0, 256);
     }
 
-    // The voice plays on channel 0 while the text is drawn and read.
-    const bool voiceStarted = waveDevice && waveDevice->enabled && voice && *voice;
-    if (voiceStarted) {
+    // The voice plays on channel 0 while the text is drawn and read; without
+    // one, the animation object runs instead.
+    scope.voiceStarted = waveDevice && waveDevice->enabled && voice && *voice;
+    if (scope.voiceStarted) {
         waveDevice->play(kVoiceChannel, voice, kVoiceFlags, 0, -1, 20, nullptr, 0, 0, 0, 0, 0, 0);
         waveDevice->start(kVoiceChannel, true);
+    } else if (animation) {
+        scope.animation = static_cast<FCAnimationArea*>(animation);
+        scope.animation->start(false);
     }
 
     FCString converted(text);
@@ -481,13 +518,15 @@ int32_t FCPrintArea::print(
         flushArea();
     if (result != 2 && (mode & kPrintWait) && window) {
         waitForArea(*this, hitretData);
-        if (voiceStarted)
+        if (scope.voiceStarted)
             waveDevice->stop(kVoiceChannel);
+        else if (scope.animation)
+            scope.animation->stop(false);
         home();
         clearArea(kClearFlush | kClearLinked);
     }
+    scope.completed = true;
     if (styleFlags & kHomeAfterPrint)
         home();
-    releaseDC();
     return result;
 }

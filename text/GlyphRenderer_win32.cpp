@@ -37,6 +37,9 @@ struct WideText {
     std::vector<int32_t> byteAt;
 };
 
+// The first span of a line that measuring looks at.
+constexpr int32_t kFirstMeasuredSpan = 256;
+
 WideText widen(const char* text, int32_t length)
 {
     WideText wide;
@@ -164,6 +167,9 @@ int32_t drawPalette(const GlyphTarget& target, int32_t x, int32_t y, const char*
     uint8_t* top = surface.topRow();
     if (!top)
         return x;
+    // GDI may still hold drawing into these pixels (an outline pass, a
+    // clear): it lands before the glyphs are written, not over them.
+    GdiFlush();
     // Rows of the section run bottom-up: the row below the top one is a
     // stride lower in memory.
     const ptrdiff_t stride = -ptrdiff_t(surface.stride());
@@ -285,16 +291,34 @@ int32_t measureFit(HDC dc, const char* text, int32_t length, int32_t maxWidth)
 {
     if (!text || length <= 0)
         return 0;
-    const WideText wide = widen(text, length);
-    INT fit = 0;
-    SIZE size {};
-    if (!GetTextExtentExPointW(dc, wide.text.c_str(), int(wide.text.size()), maxWidth, &fit, nullptr, &size))
-        return 0;
-    if (fit < 0)
-        fit = 0;
-    if (size_t(fit) >= wide.byteAt.size())
-        fit = int(wide.byteAt.size() - 1);
-    return wide.byteAt[size_t(fit)];
+    // Only a span of the text is widened and measured, doubled while all of
+    // it fits: a long line costs what fits of it, not its whole length for
+    // every piece. Spans end on character boundaries.
+    int32_t span = length < kFirstMeasuredSpan ? length : kFirstMeasuredSpan;
+    for (;;) {
+        if (span < length && span > 1 && characterLength(text + span - 1, text + length) == 2) {
+            // The span's last byte may lead a character it cuts: find out
+            // from the start, as lead and trail bytes overlap.
+            int32_t at = 0;
+            while (at + characterLength(text + at, text + length) <= span)
+                at += characterLength(text + at, text + length);
+            span = at > 0 ? at : span;
+        }
+        const WideText wide = widen(text, span);
+        INT fit = 0;
+        SIZE size {};
+        if (!GetTextExtentExPointW(dc, wide.text.c_str(), int(wide.text.size()), maxWidth, &fit, nullptr, &size))
+            return 0;
+        if (fit < 0)
+            fit = 0;
+        const bool all = size_t(fit) >= wide.text.size();
+        if (!all || span == length) {
+            if (size_t(fit) >= wide.byteAt.size())
+                fit = int(wide.byteAt.size() - 1);
+            return wide.byteAt[size_t(fit)];
+        }
+        span = length - span < span ? length : span * 2;
+    }
 }
 
 int32_t measureWidth(HDC dc, const char* text, int32_t length)

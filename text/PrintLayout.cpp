@@ -148,7 +148,13 @@ int32_t PrintLayout::newLine(bool reportFull)
     const bool pastFarEdge = (direction() == 1 || direction() == 4) ? next.y >= a.bottom : next.x < a.left;
     if (pastFarEdge) {
         state.cursor = next;
-        return full(reportFull);
+        const int32_t result = full(reportFull);
+        if (result == 2) {
+            // The next print starts inside the area, at its corner.
+            state.indent = 0;
+            state.cursor = areaCorner();
+        }
+        return result;
     }
     if (!inArea(next.x, next.y)) {
         char notice[sizeof(kLineOutsideText) + 96];
@@ -166,6 +172,11 @@ int32_t PrintLayout::newLine(bool reportFull)
 int32_t PrintLayout::full(bool reportFull)
 {
     if ((state.styleFlags & PrintLayoutState::kReportFull) || reportFull)
+        return 2;
+    // An empty area shows nothing to wait for, and would ask for the click
+    // again at every character: the print ends instead.
+    const FCRect& a = state.area;
+    if (a.right <= a.left || a.bottom <= a.top)
         return 2;
     target.areaFull();
     home();
@@ -237,9 +248,10 @@ int32_t PrintLayout::layout(const char* text, int32_t length)
     const bool outline = (state.styleFlags & PrintLayoutState::kOutline) != 0;
     bool firstLine = true;
     for (const char* line = text;;) {
-        const char* lineEnd = line;
-        while (lineEnd < end && *lineEnd != '\n')
-            lineEnd += characterLength(lineEnd, end);
+        // Every "\n" ends a line, even after a lead byte: characters are
+        // walked inside the line only.
+        const void* newLineAt = std::memchr(line, '\n', size_t(end - line));
+        const char* lineEnd = newLineAt ? static_cast<const char*>(newLineAt) : end;
         if (!firstLine && newLine() == 2)
             return 2;
         // After a new line nothing is gained by another one when nothing

@@ -333,3 +333,83 @@ TEST(JpegProbe, SizeAndDepthFromTheHeader)
         std::remove(path.c_str());
     }
 }
+
+// Packed resource bitmaps come with a 12-byte core header (3-byte table
+// entries) or with the 108- and 124-byte headers that common tools write:
+// all give the 40-byte header's DIB.
+TEST(BmpReader, PackedBitmapsOfEveryHeaderLength)
+{
+    auto put = [](std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    // Core: 2 x 1, 1 bit, colours (1, 2, 3) and (4, 5, 6), pixels 0 then 1.
+    std::vector<uint8_t> core(12 + 6 + 4);
+    put(core, 0, 12, 4);
+    put(core, 4, 2, 2);
+    put(core, 6, 1, 2);
+    put(core, 8, 1, 2);
+    put(core, 10, 1, 2);
+    const uint8_t table[6] = { 1, 2, 3, 4, 5, 6 };
+    std::memcpy(&core[12], table, 6);
+    core[18] = 0x40;
+    FCDib dib;
+    ASSERT_TRUE(packedToDib(core.data(), core.size(), dib));
+    EXPECT_EQ(dib.header->size, 40u);
+    EXPECT_EQ(dib.width(), 2);
+    EXPECT_EQ(dib.bitCount(), 1);
+    EXPECT_EQ(std::vector<uint8_t>(dib.colors, dib.colors + 8), (std::vector<uint8_t> { 1, 2, 3, 0, 4, 5, 6, 0 }));
+    EXPECT_EQ(dib.bits[0], 0x40);
+    // 108 and 124 bytes: 1 x 1, 24 bits, the pixel blue 9, green 8, red 7.
+    for (uint32_t headerSize : { 108u, 124u }) {
+        std::vector<uint8_t> longer(headerSize + 4);
+        put(longer, 0, headerSize, 4);
+        put(longer, 4, 1, 4);
+        put(longer, 8, 1, 4);
+        put(longer, 12, 1, 2);
+        put(longer, 14, 24, 2);
+        longer[headerSize] = 9;
+        longer[headerSize + 1] = 8;
+        longer[headerSize + 2] = 7;
+        ASSERT_TRUE(packedToDib(longer.data(), longer.size(), dib)) << headerSize;
+        EXPECT_EQ(dib.header->size, 40u);
+        EXPECT_EQ(dib.bitCount(), 24);
+        EXPECT_EQ(std::vector<uint8_t>(dib.bits, dib.bits + 3), (std::vector<uint8_t> { 9, 8, 7 })) << headerSize;
+    }
+}
+
+// An RLE8 BMP file reaches a 24-bit picture through the surface load as
+// its indices' colours (worked by hand: row 0 from the bottom is a run of
+// three index-2 pixels, row 1 the literal indices 1, 0, 3).
+TEST(BmpReader, RunLengthFilesGiveTheirColours)
+{
+    const Bytes rows = { 3, 2, 0, 0, 0, 3, 1, 0, 3, 0, 0, 1 };
+    Bytes file = { 'B', 'M' };
+    const uint32_t offset = 14 + 40 + 4 * 4;
+    put32(file, offset + uint32_t(rows.size()));
+    put32(file, 0);
+    put32(file, offset);
+    put32(file, 40);
+    put32(file, 3);
+    put32(file, 2);
+    put16(file, 1);
+    put16(file, 8);
+    for (uint32_t v : { 1u, uint32_t(rows.size()), 0u, 0u, 4u, 0u }) // RLE8, 4 colours
+        put32(file, v);
+    const uint32_t colours[4] = { 0x000000, 0x112233, 0x445566, 0x778899 };
+    for (uint32_t c : colours)
+        file.insert(file.end(), { uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0 });
+    file.insert(file.end(), rows.begin(), rows.end());
+    Loaded loaded;
+    loadThrough(file, true, loaded);
+    ASSERT_EQ(loaded.taken, 1);
+    ASSERT_EQ(loaded.picture.width(), 3);
+    ASSERT_EQ(loaded.picture.height(), 2);
+    const int indices[2][3] = { { 1, 0, 3 }, { 2, 2, 2 } }; // from the top
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x) {
+            const uint8_t* p = loaded.picture.pixelAt(x, y);
+            const uint32_t c = colours[indices[y][x]];
+            EXPECT_EQ(uint32_t(p[0] | p[1] << 8 | p[2] << 16), c) << x << "," << y;
+        }
+}

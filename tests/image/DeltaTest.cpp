@@ -67,6 +67,16 @@ struct DltFile {
             bytes.insert(bytes.end(), alpha->begin(), alpha->end());
         return *this;
     }
+    // A palette chunk: its header with `colourSize` in the size word, the
+    // 1024 palette bytes, then that many bytes of colour data.
+    DltFile& paletteChunk(const Bytes& palette, uint32_t colourSize)
+    {
+        put32(bytes, (0xEu << 8) | D::kNoRectangle);
+        put32(bytes, colourSize);
+        bytes.insert(bytes.end(), palette.begin(), palette.end());
+        bytes.insert(bytes.end(), colourSize, 0xEE);
+        return *this;
+    }
     DltFile& end()
     {
         put32(bytes, D::kEnd);
@@ -217,11 +227,19 @@ TEST(Delta, EveryColourChunkKindDrawsByTheRules)
             [](Expected& e) { e.lay(2, -1, 3, 2, false, colours(kQuad)); } },
         { "compressed delta", DltFile(4, 3, 0).chunk(type(2), lzss(bytesOf(kQuad)), { 1, 0, 3, 2 }).end(),
             [](Expected& e) { e.lay(1, 0, 3, 2, false, colours(kQuad)); } },
-        // Bottom-up compressed rows span the picture's width whatever the
-        // rectangle says, and leave the target's bytes where theirs are 0.
+        // Bottom-up compressed rows from x = 0 as wide as the picture leave
+        // the target's bytes where theirs are 0.
         { "compressed delta of whole bottom-up rows",
-            DltFile(3, 3, 0).chunk(type(2) | bottomUp, lzss(bytesOf(kQuad)), { 2, 1, 1, 2 }).end(),
+            DltFile(3, 3, 0).chunk(type(2) | bottomUp, lzss(bytesOf(kQuad)), { 0, 1, 3, 2 }).end(),
             [](Expected& e) { e.layBytes(0, 1, 3, 2, true, kQuad); } },
+        // Any other bottom-up compressed rectangle keeps its place and width,
+        // and its pixels follow the pixel rule.
+        { "compressed bottom-up delta inside the picture",
+            DltFile(4, 3, 0).chunk(type(2) | bottomUp, lzss(bytesOf(kQuad)), { 1, 1, 3, 2 }).end(),
+            [](Expected& e) { e.lay(1, 1, 3, 2, true, colours(kQuad)); } },
+        { "compressed bottom-up delta from x = 0, narrower than the picture",
+            DltFile(4, 3, 0).chunk(type(2) | bottomUp, lzss(bytesOf(kQuad)), { 0, 0, 3, 2 }).end(),
+            [](Expected& e) { e.lay(0, 0, 3, 2, true, colours(kQuad)); } },
         { "stored key frame copies zero pixels too", DltFile(4, 3, 0).chunk(type(0xF) | whole, bytesOf(key)).end(),
             [key](Expected& e) { e.lay(0, 0, 4, 3, true, [key](size_t i) -> int64_t { return key[i]; }); } },
         { "compressed key frame", DltFile(4, 3, 0).chunk(type(0xD) | whole, lzss(bytesOf(key))).end(),
@@ -265,11 +283,11 @@ TEST(Delta, EightBitIndicesGoThroughThePalette)
     }
     const Bytes indices = { 0, 1, 2, 3, 0, 5, 6, 7, 8, 9, 0, 200 };
     const Bytes unpackedDelta = { 9, 0 };
-    const DltFile file = DltFile(4, 3, 0x800)
-                             .chunk(type(0xE) | D::kNoRectangle, palette)
-                             .chunk(type(0xD) | D::kNoRectangle, lzss(indices))
-                             .chunk(type(2) | D::kColourUnpacked, unpackedDelta, { 0, 0, 2, 1 })
-                             .end();
+    DltFile file = DltFile(4, 3, 0x800);
+    file.paletteChunk(palette, 0);
+    file.chunk(type(0xD) | D::kNoRectangle, lzss(indices))
+        .chunk(type(2) | D::kColourUnpacked, unpackedDelta, { 0, 0, 2, 1 })
+        .end();
     Surface surface(4, 3);
     D decoder;
     ASSERT_TRUE(decoder.loadMemory(file.bytes.data(), file.bytes.size(), 0, 0, nullptr));
@@ -282,6 +300,19 @@ TEST(Delta, EightBitIndicesGoThroughThePalette)
     expected.lay(0, 0, 4, 3, true, [&](size_t i) { return through(indices[i]); });
     expected.lay(0, 0, 2, 1, false, [&](size_t i) { return through(unpackedDelta[i]); });
     expectPicture(surface, expected, "8-bit");
+
+    // The read position passes the 1024 palette bytes and then the colour
+    // data the size word counts; the first picture stops at the key frame.
+    DltFile sized = DltFile(4, 3, 0x800);
+    sized.paletteChunk(palette, 16);
+    sized.chunk(type(0xD) | D::kNoRectangle, lzss(indices)).end();
+    Surface first(4, 3);
+    D firstDecoder;
+    ASSERT_TRUE(firstDecoder.loadMemory(sized.bytes.data(), sized.bytes.size(), 0, 0, nullptr));
+    firstDecoder.decodeFirstPicture(first.canvas());
+    Expected firstExpected(4, 3);
+    firstExpected.lay(0, 0, 4, 3, true, [&](size_t i) { return through(indices[i]); });
+    expectPicture(first, firstExpected, "palette with colour data");
 
     // Without the palette the same key frame is grey; an 8-bit surface keeps the indices.
     const DltFile grey = DltFile(4, 3, 0x800).chunk(type(0xF) | D::kNoRectangle, indices).end();
@@ -546,6 +577,18 @@ TEST(Delta, PlaybackTimesFramesOnTheClock)
     EXPECT_EQ(surface.get(0, 0), 3u);
     clock.now += 9;
     EXPECT_EQ(again.update(surface.canvas()), 0);
+
+    // A far frame of a looping animation comes down to its place in the
+    // loop (INT32_MAX = 3 x 715827882 + 1: the second frame).
+    again.seek(INT32_MAX, surface.canvas());
+    EXPECT_EQ(again.frame(), INT32_MAX);
+    EXPECT_EQ(surface.get(0, 0), 2u);
+    again.seek(7, surface.canvas());
+    EXPECT_EQ(again.frame(), 7);
+    EXPECT_EQ(surface.get(0, 0), 2u);
+    clock.now += 10;
+    EXPECT_EQ(again.update(surface.canvas()), 1);
+    EXPECT_EQ(surface.get(0, 0), 3u);
 }
 
 // A repeat mark with count n plays the run of chunks it closes n more times.

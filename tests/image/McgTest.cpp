@@ -589,6 +589,22 @@ TEST_F(McgFile, ProbesWithoutDecoding)
     EXPECT_EQ(probe.kind, 1);
     EXPECT_EQ(probe.width, 6);
     EXPECT_EQ(probe.bitsPerPixel, 24);
+    // Only decoding told the size, and the probe says so.
+    EXPECT_TRUE(probe.flags & ImageProbe::kMustDecode);
+    file.close();
+
+    // A BMP whose height is -2^31 reports the largest height.
+    Bytes bmp = { 'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, //
+        2, 0, 0, 0, // width 2
+        0, 0, 0, 0x80, // height -2^31
+        1, 0, 24, 0 };
+    bmp.resize(60, 0);
+    put(bmp);
+    ASSERT_TRUE(open(file));
+    probe = probeImage(file, 0);
+    EXPECT_EQ(probe.kind, 6);
+    EXPECT_EQ(probe.height, INT32_MAX);
+    EXPECT_EQ(probe.flags & ImageProbe::kMustDecode, 0u);
     file.close();
 
     // A PNG of colour type 4 is 8 bits with full alpha.

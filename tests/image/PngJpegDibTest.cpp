@@ -12,6 +12,7 @@
 #include "image/PngReader.h"
 #include "image/SurfaceLoad.h"
 #include "image/UxCgSurface.h"
+#include "support/AllocationPeak.h"
 #include "support/JpegWriter.h"
 #include "support/PngWriter.h"
 #include "surface/FCDib.h"
@@ -259,4 +260,107 @@ TEST(PngDib, HostileDataLeaveTheDibEmpty)
     trailing.insert(trailing.end(), { 0, 0, 0, 0x40, 'j', 'u', 'n', 'k' });
     FCDib dib;
     EXPECT_TRUE(PngReader::decodeToDib(trailing.data(), trailing.size(), dib));
+}
+
+namespace {
+
+uint32_t crc32Of(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putChunk(Bytes& png, const char* type, const Bytes& data)
+{
+    const uint32_t length = uint32_t(data.size());
+    png.insert(png.end(), { uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length) });
+    const size_t typeAt = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    const uint32_t crc = crc32Of(png.data() + typeAt, png.size() - typeAt);
+    png.insert(png.end(), { uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc) });
+}
+
+// A JPEG that states `side` x `side` grey pixels, padded with comment
+// segments to about `padding` bytes, and whose only scan holds no data.
+Bytes paddedJpeg(uint32_t side, size_t padding)
+{
+    const Bytes small = writeJpeg(8, 8, 1, [](size_t, uint32_t) { return uint8_t(90); });
+    Bytes out(small.begin(), small.begin() + 2); // SOI
+    for (size_t written = 0; written < padding; written += 65535) {
+        out.insert(out.end(), { 0xFF, 0xFE, 0xFF, 0xFF });
+        out.insert(out.end(), 65533, 'x');
+    }
+    // The header segments, the frame's size changed, up to the SOS header.
+    size_t at = 2;
+    while (at + 4 <= small.size()) {
+        const uint8_t marker = small[at + 1];
+        const size_t length = size_t(small[at + 2]) << 8 | small[at + 3];
+        const size_t segment = out.size();
+        out.insert(out.end(), small.begin() + long(at), small.begin() + long(at + 2 + length));
+        if (marker == 0xC0) {
+            out[segment + 5] = uint8_t(side >> 8);
+            out[segment + 6] = uint8_t(side);
+            out[segment + 7] = uint8_t(side >> 8);
+            out[segment + 8] = uint8_t(side);
+        }
+        at += 2 + length;
+        if (marker == 0xDA)
+            break;
+    }
+    out.insert(out.end(), { 0xFF, 0xD9 });
+    return out;
+}
+
+} // namespace
+
+// Files padded with other segments or chunks state huge pictures with no
+// picture data: they are refused before any large block is asked for
+// (measured through the allocation hook), and a padded file with real data
+// still loads.
+TEST(ImageBombs, PaddingJustifiesNoPicture)
+{
+    if (!AllocationPeak::available())
+        GTEST_SKIP() << "no allocation hook in this build";
+    const Bytes jpegBomb = paddedJpeg(8192, 64 * 1024);
+    ASSERT_GT(jpegBomb.size(), 64u * 1024);
+    Bytes png = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+    putChunk(png, "IHDR", { 0, 0, 0x40, 0, 0, 0, 0x40, 0, 1, 0, 0, 0, 0 }); // 16384 x 16384, 1-bit grey
+    putChunk(png, "prVt", Bytes(33000, 0x55));
+    putChunk(png, "IDAT", {});
+    putChunk(png, "IEND", {});
+    constexpr size_t kMostBytes = 4 << 20;
+    {
+        AllocationPeak measure;
+        SurfaceLoad::Picture picture;
+        EXPECT_EQ(JpegReader::decode(jpegBomb.data(), jpegBomb.size(), picture), 0);
+        FCDib dib;
+        EXPECT_FALSE(dibOf(jpegBomb, dib, "jpegbomb"));
+        EXPECT_LT(measure.largestBlock(), kMostBytes);
+        EXPECT_LT(measure.peakGrowth(), kMostBytes);
+    }
+    {
+        AllocationPeak measure;
+        FCDib dib;
+        EXPECT_FALSE(PngReader::decodeToDib(png.data(), png.size(), dib));
+        SurfaceLoad::Picture picture;
+        EXPECT_EQ(PngReader::decode(png.data(), png.size(), 0x1, picture), 0);
+        EXPECT_LT(measure.largestBlock(), kMostBytes);
+        EXPECT_LT(measure.peakGrowth(), kMostBytes);
+    }
+
+    // Padding in front of a real picture costs nothing.
+    const Bytes small = writeJpeg(64, 48, 3, [](size_t i, uint32_t y) { return uint8_t(i * 7 + y * 3); });
+    Bytes padded(small.begin(), small.begin() + 2);
+    padded.insert(padded.end(), { 0xFF, 0xFE, 0xFF, 0xFF });
+    padded.insert(padded.end(), 65533, 'x');
+    padded.insert(padded.end(), small.begin() + 2, small.end());
+    SurfaceLoad::Picture picture;
+    EXPECT_EQ(JpegReader::decode(padded.data(), padded.size(), picture), 1);
+    EXPECT_EQ(picture.width(), 64);
 }

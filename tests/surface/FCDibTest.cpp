@@ -179,3 +179,57 @@ TEST(FCDib, HostileHeadersAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A packed RLE DIB (compression 1 for 8 bits, 2 for 4 bits) of the given
+// encoded bytes.
+std::vector<uint8_t> runLengthDib(int32_t w, int32_t h, uint16_t bitCount, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> b = packed(
+        w, h, bitCount, 1u << bitCount, uint32_t(data.size()), 0, uint32_t(data.size()), bitCount == 8 ? 1 : 2);
+    std::memcpy(&b[b.size() - data.size()], data.data(), data.size());
+    return b;
+}
+
+} // namespace
+
+// Run-length encoded pictures come out as plain rows (stored bottom-up,
+// rows padded to 32 bits), worked by hand from the encoding's rules: runs,
+// end of line, a move, literal pixels padded to 16 bits, end of picture.
+TEST(FCDib, RunLengthRowsAreDecoded)
+{
+    struct Case {
+        const char* name;
+        int32_t w, h;
+        uint16_t bitCount;
+        std::vector<uint8_t> data;
+        std::vector<uint8_t> rows;
+    };
+    const Case cases[] = {
+        { "RLE8", 5, 3, 8,
+            { 3, 7, 2, 9, 0, 0, // row 0: 7 7 7 9 9
+                0, 3, 1, 2, 3, 0, 0, 0, // row 1: literal 1 2 3 (padded), end of line
+                0, 2, 2, 0, 1, 4, 0, 1 }, // row 2: move right 2, one 4, end
+            { 7, 7, 7, 9, 9, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0 } },
+        { "RLE4", 5, 2, 4,
+            { 5, 0x12, 0, 0, // row 0: 1 2 1 2 1
+                0, 3, 0xAB, 0xC0, 0, 1 }, // row 1: literal A B C, end
+            { 0x12, 0x12, 0x10, 0, 0xAB, 0xC0, 0, 0 } },
+        { "runs past the edge and a cut stream", 2, 2, 8, { 200, 5, 0, 0, 4, 6, 0 }, { 5, 5, 0, 0, 6, 6, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> dib = runLengthDib(c.w, c.h, c.bitCount, c.data);
+        FCDib decoded;
+        ASSERT_TRUE(decoded.copyPacked(dib.data(), dib.size())) << c.name;
+        EXPECT_EQ(decoded.header->compression, 0u) << c.name;
+        ASSERT_EQ(decoded.bitsBytes(), c.rows.size()) << c.name;
+        EXPECT_EQ(std::vector<uint8_t>(decoded.bits, decoded.bits + decoded.bitsBytes()), c.rows) << c.name;
+    }
+    // A tiny stream cannot state a huge picture, and top-down rows are not
+    // run-length encoded.
+    const std::vector<uint8_t> tiny = { 0, 1 };
+    FCDib refused;
+    EXPECT_FALSE(refused.copyPacked(runLengthDib(8000, 8000, 8, tiny).data(), 40 + 1024 + 2));
+    EXPECT_FALSE(refused.copyPacked(runLengthDib(4, -4, 8, tiny).data(), 40 + 1024 + 2));
+}

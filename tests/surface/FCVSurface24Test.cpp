@@ -780,9 +780,18 @@ TEST(FCVSurface24, GdiCopiesIntoAnEightBitSurface)
         EXPECT_EQ(indices(*again), expected);
         ASSERT_NE(again->alpha, nullptr);
         EXPECT_TRUE(again->alphaState & FCVSurface::kAlphaValid);
-        EXPECT_EQ(*again->alpha->pixel(5, 2), 30 * 7 + 5);
-        EXPECT_EQ(*again->alpha->pixel(2, 1), 5);
+        // Opacities become the nearest of the plane's 17 levels.
+        EXPECT_EQ(*again->alpha->pixel(5, 2), 13); // 215
+        EXPECT_EQ(*again->alpha->pixel(3, 2), 10); // 155
+        EXPECT_EQ(*again->alpha->pixel(2, 1), 0); // 5
         EXPECT_EQ(*again->alpha->pixel(0, 0), 0);
+        // And come back from the 8-bit surface as the levels' opacities.
+        FCVSurface24 back(4, 2);
+        EXPECT_EQ(again->drawTo(&back, 0, 0, 4, 2, 2, 1, 4, 2, 3), 1);
+        ASSERT_NE(back.alpha, nullptr);
+        EXPECT_EQ(*back.alpha->pixel(3, 1), 208); // 215 → level 13
+        EXPECT_EQ(*back.alpha->pixel(1, 1), 160); // 155 → level 10
+        EXPECT_EQ(*back.alpha->pixel(0, 0), 0);
     }
     // Scaled paths on a flat picture: exactly the rectangle changes.
     FCVSurface24 flat(2, 2);
@@ -813,7 +822,7 @@ TEST(FCVSurface24, GdiCopiesIntoAnEightBitSurface)
                     = x >= c.covered.left && x < c.covered.right && y >= c.covered.top && y < c.covered.bottom;
                 EXPECT_EQ(*to->pixel(x, y), inside ? 100 : 250) << x << "," << y;
                 if (c.mode == 2) {
-                    EXPECT_EQ(*to->alpha->pixel(x, y), inside ? 180 : 0) << x << "," << y;
+                    EXPECT_EQ(*to->alpha->pixel(x, y), inside ? 11 : 0) << x << "," << y; // 180
                 }
             }
     }

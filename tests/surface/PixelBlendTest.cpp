@@ -69,6 +69,18 @@ TEST(PixelBlendTest, LevelOpacityClampsAndMapsSixteenTo255)
     EXPECT_EQ(PixelBlend::kLevelOpacityTable[255], 0);
 }
 
+// Opacities go to the nearest level, so that a level's own opacity comes
+// back as that level.
+TEST(PixelBlendTest, OpacityLevelIsTheNearestLevel)
+{
+    const struct {
+        int opacity, level;
+    } cases[] = { { -5, 0 }, { 0, 0 }, { 7, 0 }, { 8, 1 }, { 16, 1 }, { 128, 8 }, { 135, 8 }, { 136, 9 }, { 240, 15 },
+        { 247, 15 }, { 248, 16 }, { 255, 16 }, { 400, 16 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(PixelBlend::opacityLevel(c.opacity), c.level) << c.opacity;
+}
+
 TEST(PixelBlendTest, AlphaBlendEdgeCasesOnEveryLevel)
 {
     // Source, destination (0xFFRRGGBB as bytes b, g, r, fourth), alpha, opacity, result.

@@ -140,4 +140,25 @@ void BM_PagePlainGdi(benchmark::State& state)
 }
 BENCHMARK(BM_PagePlainGdi)->Unit(benchmark::kMicrosecond);
 
+// One line of 100,000 characters measured through the font, broken into
+// pages of the same area (waits not counted): the cost grows with the text,
+// not with the square of the line's length.
+void BM_LongLineThroughPrintPathGdi(benchmark::State& state)
+{
+    Canvas canvas;
+    const std::string line(size_t(state.range(0)), 'W');
+    PageTarget target(canvas, false);
+    for (auto _ : state) {
+        PrintLayoutState layoutState;
+        layoutState.area = FCRect(0, 0, kColumns * 16, kLines * kPitch);
+        layoutState.linePitch = kPitch;
+        PrintLayout layout(layoutState, target);
+        layout.home();
+        benchmark::DoNotOptimize(layout.layout(line.c_str(), int32_t(line.size())));
+        GdiFlush();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LongLineThroughPrintPathGdi)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -157,6 +157,39 @@ TEST_F(GlyphRendererTest, HostileTextAndPositions)
     drawGlyphs(target(), 0, 0, enormous.c_str(), int32_t(enormous.size()));
 }
 
+// A raster font has no outlines: the palette path's metrics fail for real,
+// the piece is not drawn, and the box, answered Yes, shows once.
+TEST_F(GlyphRendererTest, AFontWithoutOutlinesDrawsNothing)
+{
+    useCodePage(1252);
+    HFONT raster = CreateFontA(16, 0, 0, 0, 400, 0, 0, 0, ANSI_CHARSET, OUT_RASTER_PRECIS, CLIP_DEFAULT_PRECIS,
+        DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Fixedsys");
+    ASSERT_NE(raster, nullptr);
+    const HGDIOBJ selected = SelectObject(dc, raster);
+    TEXTMETRICW tm {};
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    if (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) {
+        SelectObject(dc, selected);
+        DeleteObject(raster);
+        GTEST_SKIP() << "no raster font on this system";
+    }
+    OutlineMetrics::ignoreErrors = false;
+    const std::vector<uint8_t> before = pixels();
+    {
+        MessageBoxRecorder boxes(IDYES);
+        drawGlyphs(target(), 4, 4, "Wm", 2);
+        drawGlyphs(target(true), 4, 4, "Wm", 2);
+        const auto requests = boxes.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].caption, "GetOutlineTextMetrics API");
+        EXPECT_EQ(requests[0].text.rfind("GetOutLineTextMetrics(hDC, 0, NULL) returned 0.", 0), 0u);
+    }
+    EXPECT_EQ(pixels(), before);
+    OutlineMetrics::ignoreErrors = false;
+    SelectObject(dc, selected);
+    DeleteObject(raster);
+}
+
 // The error box offers to ignore; after Yes it stays away for the rest of
 // the run, while the error is still reported to the caller.
 TEST(OutlineMetricsErrors, DialogThenSilenceAfterYes)

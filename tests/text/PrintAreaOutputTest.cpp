@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/Diagnostic.h"
 #include "foundation/TextCodePage.h"
+#include "layer/FCAnimationArea.h"
 #include "layer/FCLayerViewport.h"
 #include "sound/FCWaveDevice.h"
 #include "sound/SoundTestFiles.h"
@@ -16,7 +19,6 @@
 #include "support/WindowTestSupport_win32.h"
 #include "surface/FCVSurface.h"
 #include "text/FCPrintArea.h"
-#include "text/GlyphKernels.h"
 #include "window/FCChildWindow.h"
 
 // Where a print area's text goes: into its layer of a layer viewport (a
@@ -95,10 +97,35 @@ std::vector<uint8_t> referenceIndices(HFONT font, const std::wstring& text, int3
         EXPECT_NE(size, GDI_ERROR);
         std::vector<uint8_t> coverage(size && size != GDI_ERROR ? size : 1);
         GetGlyphOutlineW(dc, character, GGO_GRAY4_BITMAP, &gm, DWORD(coverage.size()), coverage.data(), &identity);
-        if (size && size != GDI_ERROR)
-            GlyphKernels::writeCoverageOutlined(picture.data(), 320, 320, 60, x + gm.gmptGlyphOrigin.x,
-                y + tm.tmAscent - gm.gmptGlyphOrigin.y, coverage.data(), ptrdiff_t((gm.gmBlackBoxX + 3) & ~3u),
-                int32_t(gm.gmBlackBoxX), int32_t(gm.gmBlackBoxY), kBase);
+        if (size && size != GDI_ERROR) {
+            // The outline style's rule, written out here: the glyph's box
+            // widened by 2 on each side and 1 above and below; a covered
+            // pixel takes the text ramp (base + 127 + v), an uncovered one
+            // the outline ramp from its strongest neighbour m > 1
+            // (base + m - 1).
+            const int32_t w = int32_t(gm.gmBlackBoxX), h = int32_t(gm.gmBlackBoxY);
+            const size_t rowBytes = (gm.gmBlackBoxX + 3) & ~3u;
+            auto at = [&](int32_t gx, int32_t gy) -> int {
+                return gx >= 0 && gy >= 0 && gx < w && gy < h ? coverage[size_t(gy) * rowBytes + size_t(gx)] : 0;
+            };
+            const int32_t left = x + gm.gmptGlyphOrigin.x, top = y + tm.tmAscent - gm.gmptGlyphOrigin.y;
+            for (int32_t gy = -1; gy < h + 1; ++gy) {
+                for (int32_t gx = -2; gx < w + 2; ++gx) {
+                    const int32_t px = left + gx, py = top + gy;
+                    if (px < 0 || py < 0 || px >= 320 || py >= 60)
+                        continue;
+                    const int v = at(gx, gy);
+                    int m = 0;
+                    for (int32_t dy = -1; dy <= 1; ++dy)
+                        for (int32_t dx = -1; dx <= 1; ++dx)
+                            m = std::max(m, at(gx + dx, gy + dy));
+                    if (v)
+                        picture[size_t(py) * 320 + size_t(px)] = uint8_t(kBase + 127 + v);
+                    else if (m > 1)
+                        picture[size_t(py) * 320 + size_t(px)] = uint8_t(kBase + m - 1);
+                }
+            }
+        }
         x += gm.gmCellIncX;
     }
     SelectObject(dc, old);
@@ -300,6 +327,52 @@ TEST(PrintAreaVoice, PlaysOnChannelZeroUntilTheClick)
         steadyFrames += samples[i] == 20000 && samples[i + 1] == -20000;
     EXPECT_GT(steadyFrames, 0u);
     EXPECT_LT(steadyFrames, size_t(2 * 44100)) << "stopped at the click, not after ten seconds";
+}
+
+// Without a voice the print runs the animation object: it is running while
+// the player reads (the click wait), and stops at the click, or when a stop
+// ends the wait.
+TEST(PrintAreaAnimation, RunsUntilTheClick)
+{
+    FCLayerViewport viewport(nullptr, 0, 0, 64, 48);
+    FCLayerSurface* layer = viewport.createLayer(0, 64, 48, 0, 0, 64, 48, 0, 0, 64, 48, 0, 0, -2, 16, 0, 0x80);
+    ASSERT_NE(layer, nullptr);
+    UxAnimationSurface strip;
+    ASSERT_TRUE(strip.picture.make(UxLayerSurface::kTwentyFour, 16, 8, nullptr));
+    strip.split(2);
+    FCAnimationArea* animation = FCAnimationArea::attach(viewport, 0, 0, 0, 16, 16);
+    ASSERT_NE(animation, nullptr);
+    animation->setFrames(&strip);
+    animation->addSequence("ab", false, 0, 0, false, true);
+
+    FCVSurface surface(80, 40, 0);
+    FCPrintArea printArea;
+    printArea.surface = &surface;
+    printArea.window = &viewport; // a window for the wait at the end
+    printArea.area = FCRect(0, 0, 80, 40);
+    printArea.home();
+    static FCAnimationArea* watched;
+    static bool runningInWait;
+    watched = animation;
+    runningInWait = false;
+    printArea.hitret.wait = [](FCHitretDataContainer*) -> int32_t {
+        runningInWait = watched->thread.running();
+        return 0;
+    };
+    EXPECT_EQ(printArea.print("ab", nullptr, nullptr, animation, FCPrintArea::kPrintWait), 0);
+    EXPECT_TRUE(runningInWait);
+    EXPECT_FALSE(animation->thread.running());
+
+    printArea.hitret.wait = [](FCHitretDataContainer*) -> int32_t {
+        runningInWait = watched->thread.running();
+        throw ExitScenarioException();
+    };
+    runningInWait = false;
+    EXPECT_THROW(printArea.print("ab", nullptr, nullptr, animation, FCPrintArea::kPrintWait), ExitScenarioException);
+    EXPECT_TRUE(runningInWait);
+    EXPECT_FALSE(animation->thread.running());
+    EXPECT_EQ(printArea.dcCount, 0);
+    printArea.window = nullptr;
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "foundation/Diagnostic.h"
 #include "foundation/TextCodePage.h"
+#include "layer/FCViewport.h"
 #include "support/ContractLayout.h"
 #include "support/MessageBoxRecorder.h"
 #include "text/PrintLayout.h"
@@ -175,6 +178,11 @@ TEST_F(PrintAreaTest, PrintsJapaneseTextInsideTheArea)
     EXPECT_EQ(entry[0] + entry[1] + entry[2], 3 * 255);
     EXPECT_EQ(printArea.firstPiece, FCPoint(10, 10));
     EXPECT_EQ(printArea.dcCount, 0);
+    // The changed part covers the text until the next flush takes it.
+    EXPECT_LE(printArea.dirty.left, 10);
+    EXPECT_GE(printArea.dirty.bottom, 70);
+    printArea.flushArea();
+    EXPECT_TRUE(printArea.dirty.right <= printArea.dirty.left);
 }
 
 TEST_F(PrintAreaTest, ClearingAndTheMessages)
@@ -237,6 +245,101 @@ TEST_F(PrintAreaTest, BadInput)
         }
     }
     EXPECT_EQ(printArea.dcCount, 0);
+}
+
+// A stop during the click wait of a full area ends the print by an exception
+// (an owner's wait function may throw too): the device context goes back on
+// the way out, the next print draws on the area's new surface, and the area
+// can still be detached and destroyed.
+TEST_F(PrintAreaTest, AStopDuringTheClickWaitGivesTheContextBack)
+{
+    auto* printing = new FCPrintArea;
+    printing->surface = &surface;
+    printing->area = FCRect(0, 0, 80, 40); // two lines
+    printing->home();
+    printing->hitret.wait = [](FCHitretDataContainer*) -> int32_t { throw ExitScenarioException(); };
+    EXPECT_THROW(printing->print("a\nb\nc", nullptr, nullptr, nullptr, 0), ExitScenarioException);
+    EXPECT_EQ(printing->dcCount, 0);
+    EXPECT_EQ(printing->dc, nullptr);
+
+    // A new surface: the print draws there, not through the old context.
+    FCVSurface other;
+    other.create(120, 60, 0);
+    printing->surface = &other;
+    printing->paletteMode = 1;
+    printing->paletteBase = 16;
+    printing->home();
+    EXPECT_EQ(printing->print("\x82\xA0", nullptr, nullptr, nullptr, 0), 0);
+    int32_t drawn = 0;
+    for (int32_t y = 0; y < other.height(); ++y)
+        for (int32_t x = 0; x < other.width(); ++x)
+            drawn += *other.pixel(x, y) != 0;
+    EXPECT_GT(drawn, 20);
+    EXPECT_EQ(printing->dcCount, 0);
+
+    // Detaching and destroying after another stop touch no surface.
+    printing->home();
+    printing->paletteMode = 0;
+    EXPECT_THROW(printing->print("a\nb\nc", nullptr, nullptr, nullptr, 0), ExitScenarioException);
+    EXPECT_EQ(printing->attachWindow(nullptr), nullptr);
+    EXPECT_EQ(printing->surface, nullptr);
+    delete printing;
+    // Both surfaces still lend their contexts.
+    EXPECT_NE(surface.getDC(), nullptr);
+    surface.releaseDC();
+    EXPECT_NE(other.getDC(), nullptr);
+    other.releaseDC();
+}
+
+std::atomic<int32_t> g_waits { 0 };
+
+// Enormous texts through the click wait: an empty area without the report
+// flag ends at once, and a text printed after a full area ("2") starts
+// inside the area and waits once a page.
+TEST_F(PrintAreaTest, EnormousTextsEndThroughTheWait)
+{
+    printArea.hitret.wait = [](FCHitretDataContainer*) -> int32_t { return ++g_waits, 0; };
+    const std::string enormous(100000, 'W');
+    g_waits = 0;
+    MessageBoxRecorder boxes;
+    printArea.area = FCRect(40, 40, 40, 100);
+    printArea.home();
+    EXPECT_EQ(printArea.print(enormous.c_str(), nullptr, nullptr, nullptr, 0), 2);
+    EXPECT_EQ(g_waits, 0);
+
+    printArea.area = FCRect(10, 10, 170, 70);
+    printArea.styleFlags = FCPrintArea::kReportFull;
+    printArea.home();
+    EXPECT_EQ(printArea.print("a\nb\nc\nd", nullptr, nullptr, nullptr, 0), 2);
+    EXPECT_EQ(printArea.cursor, FCPoint(10, 10));
+    printArea.styleFlags = 0;
+    EXPECT_EQ(printArea.print(enormous.c_str(), nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_GT(g_waits, 10);
+    EXPECT_LT(g_waits, 100000 / 3);
+    EXPECT_EQ(printArea.dcCount, 0);
+}
+
+// Attaching an 8-bit viewport takes its picture as the surface; detaching
+// lets it go.
+TEST_F(PrintAreaTest, AttachingAViewportTakesItsPicture)
+{
+    FCViewport viewport(nullptr, 0, 0, 120, 40);
+    FCPrintArea attached;
+    attached.surface = &surface;
+    EXPECT_EQ(attached.attachWindow(&viewport), nullptr);
+    EXPECT_EQ(attached.surface, &viewport.backSurface);
+    attached.area = FCRect(0, 0, 120, 40);
+    attached.paletteMode = 1;
+    attached.paletteBase = 16;
+    attached.home();
+    EXPECT_EQ(attached.print("\x82\xA0", nullptr, nullptr, nullptr, 0), 0);
+    int32_t drawn = 0;
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 120; ++x)
+            drawn += *viewport.backSurface.pixel(x, y) >= 16 && *viewport.backSurface.pixel(x, y) < 32;
+    EXPECT_GT(drawn, 20);
+    EXPECT_EQ(attached.attachWindow(nullptr), &viewport);
+    EXPECT_EQ(attached.surface, nullptr);
 }
 
 } // namespace

@@ -227,9 +227,56 @@ TEST_F(PrintLayoutTest, HostileGeometryStaysBounded)
     layout.layout("ab\ncd\n\x82", 6);
     PrintLayoutState empty;
     empty.area = FCRect(5, 5, 5, 5);
-    PrintLayout emptyLayout(empty, target);
+    FixedAdvanceTarget emptyTarget;
+    PrintLayout emptyLayout(empty, emptyTarget);
     emptyLayout.home();
-    EXPECT_EQ(emptyLayout.layout("abc\ndef", 7), 0);
+    // An empty area is full from the start: no click wait, the print ends.
+    EXPECT_EQ(emptyLayout.layout("abc\ndef", 7), 2);
+    EXPECT_EQ(emptyTarget.fullAreas, 0);
+}
+
+// A print that ended with a full area ("2") leaves the cursor at the area's
+// corner, where the next print starts; an enormous text printed then, or
+// into an empty area without the report flag, ends after a bounded number
+// of click waits.
+TEST_F(PrintLayoutTest, ThePrintAfterAFullAreaStartsInside)
+{
+    PrintLayoutState state = areaState(PrintLayoutState::kReportFull);
+    state.indent = 8;
+    FixedAdvanceTarget target;
+    PrintLayout layout(state, target);
+    layout.home();
+    EXPECT_EQ(layout.layout("a\nb\nc\nd", 7), 2);
+    EXPECT_EQ(state.cursor, FCPoint(0, 0));
+    EXPECT_EQ(layout.layout("e", 1), 0);
+    EXPECT_EQ(target.draws.back(), (FixedAdvanceTarget::Draw { 0, 0, "e" }));
+
+    const std::string enormous(100000, 'W');
+    state.styleFlags = 0;
+    EXPECT_EQ(layout.layout(enormous.c_str(), int32_t(enormous.size())), 0);
+    // Thirty bytes a page.
+    EXPECT_GE(target.fullAreas, 100000 / 30 - 1);
+    EXPECT_LE(target.fullAreas, 100000 / 30 + 1);
+    PrintLayoutState empty = areaState();
+    empty.area = FCRect(10, 10, 10, 70);
+    FixedAdvanceTarget emptyTarget;
+    PrintLayout emptyLayout(empty, emptyTarget);
+    emptyLayout.home();
+    EXPECT_EQ(emptyLayout.layout(enormous.c_str(), int32_t(enormous.size())), 2);
+    EXPECT_EQ(emptyTarget.fullAreas, 0);
+    EXPECT_LE(emptyTarget.draws.size(), 1u);
+}
+
+// Every "\n" breaks the line, even one after a lead byte.
+TEST_F(PrintLayoutTest, ALeadByteBeforeANewLineKeepsTheBreak)
+{
+    PrintLayoutState state = areaState();
+    FixedAdvanceTarget target;
+    PrintLayout layout(state, target);
+    layout.home();
+    EXPECT_EQ(layout.layout("a\x82\nb", 4), 0);
+    const std::vector<FixedAdvanceTarget::Draw> expected = { { 0, 0, "a\x82" }, { 0, 20, "b" } };
+    EXPECT_EQ(target.draws, expected);
 }
 
 // A pitch that never leaves the line, or goes backwards, makes every line a

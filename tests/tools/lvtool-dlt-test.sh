@@ -37,6 +37,19 @@ check "$lvtool" image scale --filter lanczos 4 4 key.pam same.pam
 check cmp -s key.pam same.pam
 check "$lvtool" image scale --filter bilinear 2 2 key.pam small.pam
 
+# 600 x 600 pixels and 20,000 empty frames: 160 KB stating 28 GB of frames
+# is refused with one line before any frame is written.
+{
+    printf '\x03\x01\x00\x00\x58\x02\x00\x00\x58\x02\x00\x00\x01\x00\x00\x00'
+    printf '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00DLT\x00'
+    printf '\x02\x01\x00\x00\x00\x00\x00\x00%.0s' $(seq 20000)
+} >empty-frames.dlt
+mkdir many
+"$lvtool" dlt frames empty-frames.dlt many 2>err.txt
+check [ $? -eq 1 ]
+check [ "$(wc -l <err.txt)" -eq 1 ]
+check [ -z "$(ls many)" ]
+
 "$lvtool" dlt frames missing.dlt frames 2>err.txt
 check [ $? -eq 1 ]
 check [ "$(wc -l <err.txt)" -eq 1 ]

@@ -18,6 +18,9 @@ int dltUsage()
     return 2;
 }
 
+// The most bytes of pixels `dlt frames` writes.
+constexpr uint64_t kMostOutputBytes = uint64_t(2) << 30;
+
 // Every frame in file order (no loops, no repeats) as a 24-bit surface of
 // the animation's size shows it, written OUTDIR/frame0000.pam on.
 int frames(const char* in, const char* folder)
@@ -41,6 +44,22 @@ int frames(const char* in, const char* folder)
     canvas.width = picture.width;
     canvas.height = picture.height;
     canvas.stride = ptrdiff_t(picture.width) * 4;
+    // The frames are counted first (nothing drawn): an animation whose
+    // frames would make more output than kMostOutputBytes is refused before
+    // anything is written (a small file of empty frames can state millions
+    // of large pictures).
+    {
+        const DeltaCanvas none {};
+        uint64_t count = 0;
+        while (!decoder.finished()) {
+            const UxDeltaDecoder::Step step = decoder.step(none);
+            if (step == UxDeltaDecoder::Step::Frame || step == UxDeltaDecoder::Step::KeyFrame)
+                ++count;
+        }
+        decoder.rewind();
+        if (count * uint64_t(picture.pixels.size()) > kMostOutputBytes)
+            return fail(in, "the frames would make more than 2 GiB of output");
+    }
     for (int frame = 0; !decoder.finished();) {
         const UxDeltaDecoder::Step step = decoder.step(canvas);
         if (step != UxDeltaDecoder::Step::Frame && step != UxDeltaDecoder::Step::KeyFrame)
