@@ -246,10 +246,15 @@ private:
     FCLayerSurface* attachedLayer(int32_t number);
     void deleteLayerLocked(int32_t number, int32_t present);
     void updateLocked(const FCRect& rect, int32_t present);
-    void setOpacityLocked(FCLayerSurface& layer, int32_t level, int32_t depth);
-    FCRect areaLocked(const FCLayerSurface& layer, int32_t depth);
+    void setOpacityLocked(FCLayerSurface& layer, int32_t level);
+    FCRect areaLocked(const FCLayerSurface& layer);
+    // The layers' link lists by number for a walk: null for free layers;
+    // with `shownOnly`, hidden layers stand in with no links.
+    void linkTable(FCXList<FCLayerLink>* table[kLayers], bool shownOnly);
+    // Ends every running animation area of the layers and waits for each.
+    void stopAnimationAreas();
     int32_t findBaseLayer();
-    void drawLayer(FCLayerSurface& layer, const FCRect& clip, int32_t depth);
+    void drawLayer(FCLayerSurface& layer, const FCRect& clip);
     // The overlays' and attachments' part of a layer's area and drawing.
     FCRect extrasArea(FCLayerSurface& layer, const FCRect& area);
     void drawAttachments(FCLayerSurface& layer, const FCRect& clip);

@@ -40,7 +40,8 @@ FCVSurface* copyEight(FCVSurface& source)
     for (int32_t y = 0; y < source.height(); ++y)
         std::memcpy(copy->pixel(0, y), source.pixel(0, y), size_t(source.width()));
     if (source.alphaInUse() && source.alpha->bits) {
-        copy->createAlpha(-2, false, 0);
+        // Kept in use: the overlay draws through it.
+        copy->createAlpha(-2, true, 0);
         for (int32_t y = 0; y < source.height(); ++y)
             std::memcpy(copy->alpha->pixel(0, y), source.alpha->pixel(0, y), size_t(source.width()));
     }

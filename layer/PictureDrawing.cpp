@@ -77,7 +77,10 @@ FCRect drawPicture(const Plane& destination, const FCRect& clip, const Picture& 
             out[1] = colour[1];
             out[2] = colour[2];
             out[3] = 0;
-            rowAlpha[size_t(i)] = picture.alpha.top ? *picture.alpha.at(int32_t(sx), int32_t(sy), 1) : 255;
+            // 8-bit pictures keep their alpha as levels 0..16.
+            const uint8_t a = picture.alpha.top ? *picture.alpha.at(int32_t(sx), int32_t(sy), 1) : 255;
+            rowAlpha[size_t(i)]
+                = eight && picture.alpha.top ? uint8_t(PixelBlend::levelOpacity(std::min<int>(a, kMaxLevel))) : a;
             any = true;
         }
         if (!any)

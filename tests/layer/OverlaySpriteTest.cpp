@@ -5,6 +5,7 @@
 
 #include "layer/AnimationFrames.h"
 #include "layer/PictureDrawing.h"
+#include "layer/ReferenceCompositor.h"
 #include "layer/UxSpriteManager.h"
 
 using namespace LayerCompositing;
@@ -96,20 +97,35 @@ TEST(PictureDrawing, ScaledTakesNearestPixelsAndLevelWeighs)
 
 TEST(PictureDrawing, EightBitGoesThroughTheColourTableAndAlpha)
 {
-    Pixels indices(2, 1, 1), alpha(2, 1, 1), target(2, 1);
-    indices.data = { 1, 2 };
-    alpha.data = { 255, 0 };
+    // An 8-bit picture's alpha plane holds levels 0..16 (above 16 as 16):
+    // 16 is opaque, 8 the opacity 128, 0 transparent.
+    const uint8_t levels[] = { 16, 8, 1, 0, 17, 255 };
+    const int n = int(sizeof levels);
+    Pixels indices(n, 1, 1), alpha(n, 1, 1), target(n, 1);
     std::vector<uint8_t> table(1024, 0);
     table[4] = 0x11, table[5] = 0x22, table[6] = 0x33;
-    table[8] = 0x44;
+    table[8] = 0xFF, table[9] = 0xFF, table[10] = 0xFF;
+    for (int i = 0; i < n; ++i) {
+        indices.data[size_t(i)] = i == 0 ? 1 : 2;
+        alpha.data[size_t(i)] = levels[i];
+    }
     Picture picture {};
     picture.pixels = indices.plane();
     picture.alpha = alpha.plane();
     picture.colourTable = table.data();
+    Pixels before = target;
     PictureDrawing::drawPicture(
-        target.plane(), FCRect(0, 0, 2, 1), picture, FCRect(0, 0, 2, 1), FCRect(0, 0, 2, 1), 16);
+        target.plane(), FCRect(0, 0, n, 1), picture, FCRect(0, 0, n, 1), FCRect(0, 0, n, 1), 16);
     EXPECT_EQ(target.colour(0, 0), 0x332211u);
-    EXPECT_EQ(target.colour(1, 0), kBlank); // transparent
+    for (int i = 1; i < n; ++i) {
+        uint8_t d[4], s[4] = { 0xFF, 0xFF, 0xFF, 0 };
+        std::memcpy(d, &before.data[size_t(i) * 4], 4);
+        Reference::blendPixel(d, s, Reference::opacityOf(std::min<int>(levels[i], 16)), -1, 16);
+        EXPECT_EQ(target.colour(i, 0), uint32_t(d[2] | d[1] << 8 | d[0] << 16)) << "alpha level " << int(levels[i]);
+    }
+    EXPECT_EQ(target.colour(1, 0), 0x808080u); // by hand: weight 129 of 256
+    EXPECT_EQ(target.colour(4, 0), 0xFFFFFFu);
+    EXPECT_EQ(target.colour(3, 0), kBlank); // transparent
 }
 
 TEST(UxSpriteManager, MovesAlongTheCurveAndMarksOldAndNewPlaces)
