@@ -25,6 +25,20 @@ class UxLayerAttachment;
 struct FCWindowRequest;
 struct FCDisplayMode;
 
+class FCLayerViewport;
+
+// Told of a viewport's updates and background copies (tests look at each
+// step of a fade and count the copies there); every viewport tells the one
+// set. Called under the viewport lock.
+class LUMIVEX_API FCLayerViewportProbe {
+public:
+    virtual ~FCLayerViewportProbe() = default;
+    // After an update has added the rectangle and composed.
+    virtual void updated(FCLayerViewport& viewport, const FCRect& rect, int32_t present) = 0;
+    // Each time a composition copies the background into a rectangle.
+    virtual void backgroundCopied(FCLayerViewport& viewport, const FCRect& rect) = 0;
+};
+
 // A child window showing a 24-bit back surface: painting copies the damaged
 // part of it, unscaled.
 class LUMIVEX_API FCViewport24 : public FCChildWindow {
@@ -160,6 +174,8 @@ public:
     void advanceLayer(int32_t number, uint32_t time, int32_t present);
     void compose(int32_t present);
     void reset();
+    // The probe told of every viewport's updates (null: none).
+    static void setProbe(FCLayerViewportProbe* probe);
 
     // --- Mouse input (LayerViewportInput_win32.cpp) ---
     // Scenario thread: takes the oldest queued record through message

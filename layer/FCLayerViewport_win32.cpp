@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +32,8 @@ HWND hwndOf(FCWindowHandle handle)
 
 // Stands in for the links of a layer whose links are not followed.
 FCXList<FCLayerLink> g_noLinks;
+
+std::atomic<FCLayerViewportProbe*> g_probe { nullptr };
 // Layer images larger than this are refused rather than allocated.
 constexpr int32_t kMaxImageSide = 16384;
 
@@ -514,6 +517,13 @@ void FCLayerViewport::updateLocked(const FCRect& rect, int32_t present)
 {
     dirty.add(rect);
     compose(present);
+    if (FCLayerViewportProbe* probe = g_probe.load())
+        probe->updated(*this, rect, present);
+}
+
+void FCLayerViewport::setProbe(FCLayerViewportProbe* probe)
+{
+    g_probe.store(probe);
 }
 
 void FCLayerViewport::updateLayer(int32_t number, int32_t present)
@@ -624,7 +634,7 @@ void FCLayerViewport::moveLayer(int32_t number, int32_t x, int32_t y, int32_t pr
     if (!slot)
         return;
     const FCRect before = areaLocked(*slot);
-    slot->display = FCRect(x, y, x + slot->display.width(), y + slot->display.height());
+    slot->display = FCRect(x, y, addClamped(x, slot->display.width()), addClamped(y, slot->display.height()));
     if (!slot->shown)
         return;
     dirty.add(before);
@@ -727,15 +737,17 @@ void FCLayerViewport::compose(int32_t present)
         if (baseLayer == -1) {
             // Without a background (or where it ends) the picture is black,
             // never what a deleted layer left behind.
+            const FCRect read = shiftedRect(area, backgroundOffset.left, backgroundOffset.top);
             const bool backgroundCovers = background && backgroundShown
-                && contains(FCRect(0, 0, background->width(), background->height()),
-                    FCRect(area.left + backgroundOffset.left, area.top + backgroundOffset.top,
-                        area.right + backgroundOffset.left, area.bottom + backgroundOffset.top));
+                && contains(FCRect(0, 0, background->width(), background->height()), read)
+                && read.width() == area.width() && read.height() == area.height();
             if (!backgroundCovers)
                 backSurface.fill(0, &area);
-            if (background && backgroundShown)
-                background->blend(backSurface, area.left, area.top, area.left + backgroundOffset.left,
-                    area.top + backgroundOffset.top, area.width(), area.height());
+            if (background && backgroundShown && read.width() == area.width() && read.height() == area.height()) {
+                background->blend(backSurface, area.left, area.top, read.left, read.top, area.width(), area.height());
+                if (FCLayerViewportProbe* probe = g_probe.load())
+                    probe->backgroundCopied(*this, area);
+            }
         }
         drawing.clip = area;
         drawn.clear();

@@ -25,7 +25,7 @@ FCRect shifted(const FCRect& rect, int32_t dx, int32_t dy)
 {
     if (isEmpty(rect))
         return FCRect();
-    return FCRect(rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy);
+    return shiftedRect(rect, dx, dy);
 }
 
 // An 8-bit picture with its colours and, when in use, its alpha plane.

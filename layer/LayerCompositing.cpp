@@ -31,6 +31,15 @@ FCRect unite(const FCRect& a, const FCRect& b)
         std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom));
 }
 
+FCRect shiftedRect(const FCRect& rect, int64_t dx, int64_t dy)
+{
+    if (isEmpty(rect))
+        return FCRect();
+    const FCRect moved(
+        addClamped(rect.left, dx), addClamped(rect.top, dy), addClamped(rect.right, dx), addClamped(rect.bottom, dy));
+    return isEmpty(moved) ? FCRect() : moved;
+}
+
 bool overlaps(const FCRect& a, const FCRect& b)
 {
     return !isEmpty(intersection(a, b));
@@ -178,8 +187,9 @@ Placement placeNewLayer(
     int32_t width = layer.displayWidth >= 1 ? layer.displayWidth : previousDisplay.width();
     int32_t height = layer.displayHeight >= 1 ? layer.displayHeight : previousDisplay.height();
     Placement placement;
-    placement.display = FCRect(x, y, x + width, y + height);
-    placement.source = FCRect(layer.sourceX, layer.sourceY, layer.sourceX + width, layer.sourceY + height);
+    placement.display = FCRect(x, y, addClamped(x, width), addClamped(y, height));
+    placement.source
+        = FCRect(layer.sourceX, layer.sourceY, addClamped(layer.sourceX, width), addClamped(layer.sourceY, height));
     placement.priority = layer.priority < 0 ? layer.number : layer.priority;
     return placement;
 }

@@ -38,6 +38,16 @@ LUMIVEX_API bool isEmpty(const FCRect& rect);
 LUMIVEX_API FCRect intersection(const FCRect& a, const FCRect& b);
 // The smallest rectangle holding both; an empty one does not count.
 LUMIVEX_API FCRect unite(const FCRect& a, const FCRect& b);
+// a + b held in 32 bits: beyond the ends it stays at INT32_MIN or INT32_MAX,
+// so a coordinate far outside stays outside and never overflows.
+inline int32_t addClamped(int64_t a, int64_t b)
+{
+    const int64_t sum = a + b;
+    return sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
+}
+// The rectangle moved by (dx, dy), each edge held in 32 bits; empty stays
+// empty.
+LUMIVEX_API FCRect shiftedRect(const FCRect& rect, int64_t dx, int64_t dy);
 // A non-empty intersection; touching edges do not overlap.
 LUMIVEX_API bool overlaps(const FCRect& a, const FCRect& b);
 LUMIVEX_API bool contains(const FCRect& outer, const FCRect& inner);

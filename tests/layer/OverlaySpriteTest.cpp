@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -206,4 +207,42 @@ TEST(AnimationFrames, FilmStripPlacementAndRamp)
     EXPECT_EQ(AnimationFrames::colourRamp(0x00FF0010, 0x000000FF, 4),
         (std::vector<uint32_t> { 0x00FF0010, 0x00C0004B, 0x00800087, 0x004000C3 }));
     EXPECT_TRUE(AnimationFrames::colourRamp(0, 0xFFFFFF, 0).empty());
+}
+
+TEST(PictureDrawing, CoordinatesNearTheEndsOfThe32BitRangeStayDefined)
+{
+    // A picture shown scaled over destinations reaching past both ends of
+    // the range: the spans' products exceed 64 bits, nothing may overflow.
+    Pixels source = Pixels::traced(4, 4), target(8, 8);
+    const FCRect far[] = { FCRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), FCRect(INT32_MIN, 0, 5, 5),
+        FCRect(-5, -5, INT32_MAX, INT32_MAX), FCRect(INT32_MAX - 3, INT32_MAX - 3, INT32_MAX, INT32_MAX) };
+    for (const FCRect& to : far)
+        for (const FCRect& from : { FCRect(0, 0, 4, 4), FCRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX) })
+            PictureDrawing::drawPicture(target.plane(), FCRect(0, 0, 8, 8), pictureOf(source), from, to, 16);
+    // The whole range shown onto the whole range maps each pixel onto
+    // itself: the destination's (0, 0) shows the picture's (0, 0).
+    Pixels one(1, 1);
+    EXPECT_EQ(
+        PictureDrawing::drawPicture(one.plane(), FCRect(0, 0, 1, 1), pictureOf(source),
+            FCRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), FCRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), 16),
+        FCRect(0, 0, 1, 1));
+    EXPECT_EQ(one.colour(0, 0), 0x800000u);
+    // Shifting and placing saturate instead of wrapping past the ends.
+    EXPECT_EQ(LayerCompositing::shiftedRect(FCRect(INT32_MAX - 5, 0, INT32_MAX - 1, 5), 10, 0), FCRect());
+    EXPECT_EQ(
+        LayerCompositing::shiftedRect(FCRect(-10, 0, 10, 5), INT32_MIN, 0), FCRect(INT32_MIN, 0, INT32_MIN + 10, 5));
+    EXPECT_EQ(
+        LayerCompositing::shiftedRect(FCRect(-10, 0, 10, 5), INT32_MAX, 0), FCRect(INT32_MAX - 10, 0, INT32_MAX, 5));
+    EXPECT_EQ(
+        LayerCompositing::shiftedRect(FCRect(0, 0, 10, 5), INT32_MAX - 5, 0), FCRect(INT32_MAX - 5, 0, INT32_MAX, 5));
+    LayerCompositing::NewLayer layer { 3, 10, 10, INT32_MAX - 5, INT32_MIN, 10, 10, INT32_MAX - 2, -3, -1, 0 };
+    const LayerCompositing::Placement placed = LayerCompositing::placeNewLayer(layer, 640, 480, FCRect());
+    EXPECT_EQ(placed.display, FCRect(INT32_MAX - 5, INT32_MIN, INT32_MAX, INT32_MIN + 10));
+    EXPECT_EQ(placed.source, FCRect(INT32_MAX - 2, -3, INT32_MAX, 7));
+    UxSpriteManager set;
+    ASSERT_NE(set.addSprite(1, 0, pictureOf(source), INT32_MAX - 1, INT32_MIN + 1), nullptr);
+    set.moveSprite(1, INT32_MAX - 2, INT32_MIN, 10, 0, 0);
+    set.calc(5);
+    set.draw(target.plane(), FCRect(0, 0, 8, 8), INT32_MAX, INT32_MIN);
+    set.extent(INT32_MIN, INT32_MAX);
 }
