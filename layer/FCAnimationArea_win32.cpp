@@ -267,6 +267,12 @@ int32_t FCAnimationArea::start(bool withBackup, Procedure procedure, void* param
 
 void FCAnimationArea::stop(bool finalRedraw)
 {
+    // Called from the area's own thread (a notify target deleting the
+    // layer), the thread is already on its way out: waiting would never end.
+    if (thread.running() && thread.id == GetCurrentThreadId()) {
+        stopRequested = 1;
+        return;
+    }
     if (thread.running()) {
         stopRequested = 1;
         // The thread may be showing a frame, which paints through this
@@ -304,7 +310,20 @@ bool FCAnimationArea::tickLocked()
     // Shown outside the area's lock: showing paints through the window's
     // thread, which may be waiting for that lock in start or addSequence.
     showDirty(dirty);
-    return goesOn;
+    // Children tick after the parent's lock is released: each takes its own.
+    std::vector<FCAnimationArea*> kids;
+    {
+        FCLock hold(&lock);
+        if (paused)
+            return true;
+        auto* child = children.head();
+        for (int32_t i = 0; i < children.count; ++i, child = child->next)
+            kids.push_back(child->item);
+    }
+    bool childrenGoOn = true;
+    for (FCAnimationArea* kid : kids)
+        childrenGoOn = kid->tickLocked() && childrenGoOn;
+    return goesOn && childrenGoOn;
 }
 
 bool FCAnimationArea::drawFrames(FCRect& dirty)
@@ -352,11 +371,7 @@ bool FCAnimationArea::drawFrames(FCRect& dirty)
                 piece.target.top, piece.sourceX, piece.sourceY, w, h);
         dirty = unite(dirty, piece.target);
     }
-    bool childrenGoOn = true;
-    auto* child = children.head();
-    for (int32_t i = 0; i < children.count; ++i, child = child->next)
-        childrenGoOn = child->item->tickLocked() && childrenGoOn;
-    return !finished && childrenGoOn;
+    return !finished;
 }
 
 void FCAnimationArea::showDirty(const FCRect& dirty)
@@ -365,8 +380,9 @@ void FCAnimationArea::showDirty(const FCRect& dirty)
         return;
     // Image coordinates to the viewport's: the display shows the image from
     // the source rectangle's top left.
-    const int32_t dx = layer->display.left - layer->source.left, dy = layer->display.top - layer->source.top;
-    target->update(FCRect(dirty.left + dx, dirty.top + dy, dirty.right + dx, dirty.bottom + dy), 1);
+    const int64_t dx = int64_t(layer->display.left) - layer->source.left;
+    const int64_t dy = int64_t(layer->display.top) - layer->source.top;
+    target->update(shiftedRect(dirty, dx, dy), 1);
 }
 
 void FCAnimationArea::setPacing(Pacing pacing)
@@ -398,15 +414,23 @@ unsigned LUMIVEX_STDCALL FCAnimationArea::run(void* parameter)
 
 void FCAnimationArea::finish()
 {
-    FCLock hold(&lock);
-    if (stopRequested || !notifyAtEnd)
-        return;
-    if (notifyTarget) {
-        notifyTarget->animationEnded(notifyValue);
-        return;
+    FCAnimationNotify* notify = nullptr;
+    int32_t value = 0;
+    HWND parent = nullptr;
+    {
+        FCLock hold(&lock);
+        if (stopRequested || !notifyAtEnd)
+            return;
+        notify = notifyTarget;
+        value = notifyValue;
+        if (!notify && target && target->isLive())
+            parent = GetParent(reinterpret_cast<HWND>(target->handle));
     }
-    if (target && target->isLive()) {
-        if (HWND parent = GetParent(reinterpret_cast<HWND>(target->handle)))
-            PostMessageW(parent, WM_KEYDOWN, VK_SPACE, 0);
-    }
+    // Told after the area's lock is released: the target may take the
+    // viewport lock, or delete the layer and with it this area, which must
+    // not be touched afterwards.
+    if (notify)
+        notify->animationEnded(value);
+    else if (parent)
+        PostMessageW(parent, WM_KEYDOWN, VK_SPACE, 0);
 }

@@ -9,28 +9,13 @@
 #include "foundation/LumivexApi.h"
 #include "layer/FCAnimationArea.h"
 #include "layer/FCOverlayLayers.h"
+#include "layer/LayerCompositing.h"
 #include "surface/FCPalette.h"
 #include "surface/UxLayerSurface.h"
 
 class FCLayerViewport;
 class FCVSurface24;
 struct LayerTransform;
-
-// A layer drawn and measured together with another one.
-class LUMIVEX_API FCLayerLink {
-public:
-    FCLayerLink(int32_t layerNumber, uint32_t linkMask)
-        : number(layerNumber)
-        , mask(linkMask)
-    {
-    }
-    virtual ~FCLayerLink() = default;
-    // Bit 0: drawn right after the linking layer and part of its area;
-    // bit 1: takes the linking layer's opacity.
-    enum : uint32_t { kDrawTogether = 0x1, kSameOpacity = 0x2 };
-    int32_t number;
-    uint32_t mask;
-};
 
 // Wrap-around scrolling: bits 0 and 1 of flags wrap horizontally and
 // vertically at the tile size.

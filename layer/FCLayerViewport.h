@@ -25,6 +25,20 @@ class UxLayerAttachment;
 struct FCWindowRequest;
 struct FCDisplayMode;
 
+class FCLayerViewport;
+
+// Told of a viewport's updates and background copies (tests look at each
+// step of a fade and count the copies there); every viewport tells the one
+// set. Called under the viewport lock.
+class LUMIVEX_API FCLayerViewportProbe {
+public:
+    virtual ~FCLayerViewportProbe() = default;
+    // After an update has added the rectangle and composed.
+    virtual void updated(FCLayerViewport& viewport, const FCRect& rect, int32_t present) = 0;
+    // Each time a composition copies the background into a rectangle.
+    virtual void backgroundCopied(FCLayerViewport& viewport, const FCRect& rect) = 0;
+};
+
 // A child window showing a 24-bit back surface: painting copies the damaged
 // part of it, unscaled.
 class LUMIVEX_API FCViewport24 : public FCChildWindow {
@@ -160,6 +174,8 @@ public:
     void advanceLayer(int32_t number, uint32_t time, int32_t present);
     void compose(int32_t present);
     void reset();
+    // The probe told of every viewport's updates (null: none).
+    static void setProbe(FCLayerViewportProbe* probe);
 
     // --- Mouse input (LayerViewportInput_win32.cpp) ---
     // Scenario thread: takes the oldest queued record through message
@@ -246,10 +262,15 @@ private:
     FCLayerSurface* attachedLayer(int32_t number);
     void deleteLayerLocked(int32_t number, int32_t present);
     void updateLocked(const FCRect& rect, int32_t present);
-    void setOpacityLocked(FCLayerSurface& layer, int32_t level, int32_t depth);
-    FCRect areaLocked(const FCLayerSurface& layer, int32_t depth);
+    void setOpacityLocked(FCLayerSurface& layer, int32_t level);
+    FCRect areaLocked(const FCLayerSurface& layer);
+    // The layers' link lists by number for a walk: null for free layers;
+    // with `shownOnly`, hidden layers stand in with no links.
+    void linkTable(FCXList<FCLayerLink>* table[kLayers], bool shownOnly);
+    // Ends every running animation area of the layers and waits for each.
+    void stopAnimationAreas();
     int32_t findBaseLayer();
-    void drawLayer(FCLayerSurface& layer, const FCRect& clip, int32_t depth);
+    void drawLayer(FCLayerSurface& layer, const FCRect& clip);
     // The overlays' and attachments' part of a layer's area and drawing.
     FCRect extrasArea(FCLayerSurface& layer, const FCRect& area);
     void drawAttachments(FCLayerSurface& layer, const FCRect& clip);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -29,8 +30,10 @@ HWND hwndOf(FCWindowHandle handle)
     return reinterpret_cast<HWND>(handle);
 }
 
-// Links are followed this deep at most, so a ring of links ends.
-constexpr int32_t kMaxLinkDepth = 16;
+// Stands in for the links of a layer whose links are not followed.
+FCXList<FCLayerLink> g_noLinks;
+
+std::atomic<FCLayerViewportProbe*> g_probe { nullptr };
 // Layer images larger than this are refused rather than allocated.
 constexpr int32_t kMaxImageSide = 16384;
 
@@ -257,6 +260,10 @@ FCLayerViewport::FCLayerViewport(FCWindowHandle parentWindow, int32_t x, int32_t
 
 FCLayerViewport::~FCLayerViewport()
 {
+    // The animation areas end before anything goes: a frame being shown
+    // holds the viewport lock and waits for this window's paint, and reads
+    // the presentation objects released below.
+    stopAnimationAreas();
     delete popup;
     popup = nullptr;
     clearInput();
@@ -281,6 +288,28 @@ FCLayerViewport::~FCLayerViewport()
 int32_t FCLayerViewport::kind() const
 {
     return kKind;
+}
+
+void FCLayerViewport::stopAnimationAreas()
+{
+    // Without the viewport lock: stopping answers the paints a frame asks
+    // of this thread until the area's thread has ended.
+    for (FCLayerSurface& slot : layers) {
+        auto* node = slot.animationAreas.head();
+        for (int32_t i = 0; i < slot.animationAreas.count; ++i, node = node->next)
+            node->item->stop(false);
+    }
+}
+
+void FCLayerViewport::linkTable(FCXList<FCLayerLink>* table[kLayers], bool shownOnly)
+{
+    for (int32_t n = 0; n < kLayers; ++n) {
+        FCLayerSurface& slot = layers[n];
+        if (!allocation.test(n) || !slot.attached())
+            table[n] = nullptr;
+        else
+            table[n] = shownOnly && !slot.shown ? &g_noLinks : &slot.links;
+    }
 }
 
 void FCLayerViewport::reset()
@@ -370,13 +399,25 @@ void FCLayerViewport::deleteLayerLocked(int32_t number, int32_t present)
     FCLayerSurface* slot = attachedLayer(number);
     if (!slot)
         return;
-    const FCRect area = areaLocked(*slot, 0);
+    const FCRect area = areaLocked(*slot);
     const bool wasShown = slot->shown != 0;
     deleteAttachments(number);
     auto* node = layerList.findItem(slot);
     if (layerList.isValidNode(node))
         layerList.removeNode(node, true);
     slot->reset();
+    // Other layers' links to it go with it.
+    auto* linker = layerList.head();
+    for (int32_t i = 0; i < layerList.count; ++i, linker = linker->next) {
+        FCXList<FCLayerLink>& links = linker->item->links;
+        auto* node = links.head();
+        for (int32_t k = 0, count = links.count; k < count; ++k) {
+            auto* next = node->next;
+            if (node->item->number == number)
+                links.removeNode(node, true);
+            node = next;
+        }
+    }
     if (wasShown)
         updateLocked(area, present);
     allocation.reset(number);
@@ -393,7 +434,7 @@ void FCLayerViewport::showLayer(int32_t number, int32_t effect, int32_t opacity)
     if (!slot)
         return;
     if (!slot->shown && opacity >= 0 && validLevel(opacity))
-        setOpacityLocked(*slot, opacity, 0);
+        setOpacityLocked(*slot, opacity);
     slot->shown = 1;
     if (effect != kNoEffect)
         presentLayer(number, effect);
@@ -406,7 +447,7 @@ void FCLayerViewport::hideLayer(int32_t number, int32_t present)
     if (!slot || !slot->shown)
         return;
     slot->shown = 0;
-    updateLocked(areaLocked(*slot, 0), present);
+    updateLocked(areaLocked(*slot), present);
 }
 
 void FCLayerViewport::setOpacity(int32_t number, int32_t level)
@@ -414,24 +455,28 @@ void FCLayerViewport::setOpacity(int32_t number, int32_t level)
     FCLock hold(&lock);
     FCLayerSurface* slot = attachedLayer(number);
     if (slot && validLevel(level))
-        setOpacityLocked(*slot, level, 0);
+        setOpacityLocked(*slot, level);
 }
 
-void FCLayerViewport::setOpacityLocked(FCLayerSurface& slot, int32_t level, int32_t depth)
+void FCLayerViewport::setOpacityLocked(FCLayerSurface& slot, int32_t level)
 {
-    slot.level = (slot.flags & FCLayerSurface::kFlagForceTransparent) ? 0 : level;
-    if (depth >= kMaxLinkDepth)
-        return;
-    auto* node = slot.links.head();
-    for (int32_t i = 0, count = slot.links.count; i < count; ++i) {
-        auto* next = node->next;
-        FCLayerSurface* linked = attachedLayer(node->item->number);
-        if (!linked)
-            slot.links.removeNode(node, true);
-        else if (node->item->mask & FCLayerLink::kSameOpacity)
-            setOpacityLocked(*linked, level, depth + 1);
-        node = next;
-    }
+    struct Setting {
+        FCLayerViewport* viewport;
+        int32_t level;
+    } setting { this, level };
+    FCXList<FCLayerLink>* table[kLayers];
+    linkTable(table, false);
+    LinkSet seen;
+    seen.clear();
+    // Each layer of the group once, however its links run.
+    walkLinks(
+        table, slot.number, FCLayerLink::kSameOpacity, seen, true,
+        [](void* context, int32_t number) {
+            auto& setting = *static_cast<Setting*>(context);
+            FCLayerSurface& layer = setting.viewport->layers[number];
+            layer.level = (layer.flags & FCLayerSurface::kFlagForceTransparent) ? 0 : setting.level;
+        },
+        &setting);
 }
 
 void FCLayerViewport::fadeLayer(int32_t number, int32_t from, int32_t to, int32_t step, uint32_t interval)
@@ -441,15 +486,15 @@ void FCLayerViewport::fadeLayer(int32_t number, int32_t from, int32_t to, int32_
     if (!slot || !validLevel(from) || !validLevel(to) || step < 1)
         return;
     if (displayHold < 0) {
-        setOpacityLocked(*slot, to, 0);
-        updateLocked(areaLocked(*slot, 0), 1);
+        setOpacityLocked(*slot, to);
+        updateLocked(areaLocked(*slot), 1);
         return;
     }
     FCTickTimer timer;
     timer.elapsed();
     for (int32_t level : fadeLevels(from, to, step)) {
-        setOpacityLocked(*slot, level, 0);
-        updateLocked(areaLocked(*slot, 0), 1);
+        setOpacityLocked(*slot, level);
+        updateLocked(areaLocked(*slot), 1);
         if (level != to)
             timer.waitUntil(interval);
     }
@@ -472,6 +517,13 @@ void FCLayerViewport::updateLocked(const FCRect& rect, int32_t present)
 {
     dirty.add(rect);
     compose(present);
+    if (FCLayerViewportProbe* probe = g_probe.load())
+        probe->updated(*this, rect, present);
+}
+
+void FCLayerViewport::setProbe(FCLayerViewportProbe* probe)
+{
+    g_probe.store(probe);
 }
 
 void FCLayerViewport::updateLayer(int32_t number, int32_t present)
@@ -482,29 +534,43 @@ void FCLayerViewport::updateLayer(int32_t number, int32_t present)
         return;
     }
     if (FCLayerSurface* slot = attachedLayer(number))
-        updateLocked(areaLocked(*slot, 0), present);
+        updateLocked(areaLocked(*slot), present);
 }
 
 FCRect FCLayerViewport::layerArea(int32_t number)
 {
     FCLock hold(&lock);
     FCLayerSurface* slot = attachedLayer(number);
-    return slot ? areaLocked(*slot, 0) : FCRect();
+    return slot ? areaLocked(*slot) : FCRect();
 }
 
-FCRect FCLayerViewport::areaLocked(const FCLayerSurface& slot, int32_t depth)
+FCRect FCLayerViewport::areaLocked(const FCLayerSurface& slot)
 {
-    FCRect area = slot.transform ? transformedExtent(slot.display, *slot.transform) : slot.display;
-    area = extrasArea(const_cast<FCLayerSurface&>(slot), area);
-    if (depth >= kMaxLinkDepth)
-        return area;
-    auto* node = slot.links.head();
-    for (int32_t i = 0; i < slot.links.count; ++i, node = node->next) {
-        FCLayerSurface* linked = attachedLayer(node->item->number);
-        if (linked && (node->item->mask & FCLayerLink::kDrawTogether))
-            area = unite(area, areaLocked(*linked, depth + 1));
-    }
-    return area;
+    struct Measure {
+        FCLayerViewport* viewport;
+        FCRect area;
+    } measure { this, FCRect() };
+    auto own = [](FCLayerViewport& viewport, FCLayerSurface& layer) {
+        const FCRect area = layer.transform ? transformedExtent(layer.display, *layer.transform) : layer.display;
+        return viewport.extrasArea(layer, area);
+    };
+    FCXList<FCLayerLink>* table[kLayers];
+    linkTable(table, false);
+    if (slot.number < 0 || slot.number >= kLayers || !table[slot.number])
+        return own(*this, const_cast<FCLayerSurface&>(slot));
+    LinkSet seen;
+    seen.clear();
+    // Each layer of the group once, however its links run.
+    walkLinks(
+        table, slot.number, FCLayerLink::kDrawTogether, seen, false,
+        [](void* context, int32_t number) {
+            auto& measure = *static_cast<Measure*>(context);
+            FCLayerSurface& layer = measure.viewport->layers[number];
+            const FCRect area = layer.transform ? transformedExtent(layer.display, *layer.transform) : layer.display;
+            measure.area = unite(measure.area, measure.viewport->extrasArea(layer, area));
+        },
+        &measure);
+    return measure.area;
 }
 
 void FCLayerViewport::presentLayer(int32_t number, int32_t effect)
@@ -524,7 +590,7 @@ void FCLayerViewport::presentLayer(int32_t number, int32_t effect)
         runLayerEffect(target, effect, transitionSpeed, turning ? 10 : 0, 0, turning ? 50 : 0);
         slot->transform = nullptr;
     } else {
-        transition(areaLocked(*slot, 0), effect);
+        transition(areaLocked(*slot), effect);
     }
 }
 
@@ -567,19 +633,20 @@ void FCLayerViewport::moveLayer(int32_t number, int32_t x, int32_t y, int32_t pr
     FCLayerSurface* slot = attachedLayer(number);
     if (!slot)
         return;
-    const FCRect before = areaLocked(*slot, 0);
-    slot->display = FCRect(x, y, x + slot->display.width(), y + slot->display.height());
+    const FCRect before = areaLocked(*slot);
+    slot->display = FCRect(x, y, addClamped(x, slot->display.width()), addClamped(y, slot->display.height()));
     if (!slot->shown)
         return;
     dirty.add(before);
-    updateLocked(areaLocked(*slot, 0), present);
+    updateLocked(areaLocked(*slot), present);
 }
 
 void FCLayerViewport::linkLayer(int32_t number, int32_t linked, uint32_t mask)
 {
     FCLock hold(&lock);
     FCLayerSurface* slot = attachedLayer(number);
-    if (!slot || linked < 0 || linked >= kLayers || linked == number)
+    // Links join attached layers only; deleting either one ends the link.
+    if (!slot || linked == number || (mask && !attachedLayer(linked)))
         return;
     auto* node = slot->links.head();
     for (int32_t i = 0; i < slot->links.count; ++i, node = node->next) {
@@ -651,19 +718,16 @@ void FCLayerViewport::compose(int32_t present)
     if (displayHold < 0 || dirty.empty())
         return;
     baseLayer = findBaseLayer();
-    // Layers linked for drawing are drawn with the layer that links them.
-    FCBit<kLayers> drawnByLink {};
-    drawnByLink.clear();
-    {
-        auto* node = layerList.head();
-        for (int32_t i = 0; i < layerList.count; ++i, node = node->next) {
-            auto* link = node->item->links.head();
-            for (int32_t k = 0; k < node->item->links.count; ++k, link = link->next) {
-                if ((link->item->mask & FCLayerLink::kDrawTogether) && attachedLayer(link->item->number))
-                    drawnByLink.set(link->item->number);
-            }
-        }
-    }
+    // A shown layer draws the layers it links for drawing right after it;
+    // every layer is drawn once, in its own place when no drawn layer took
+    // it first.
+    FCXList<FCLayerLink>* table[kLayers];
+    linkTable(table, true);
+    struct Drawing {
+        FCLayerViewport* viewport;
+        FCRect clip;
+    } drawing { this, FCRect() };
+    LinkSet drawn;
     const FCRect bounds(0, 0, backSurface.width(), backSurface.height());
     auto* rectNode = dirty.list.head();
     for (int32_t r = 0; r < dirty.list.count; ++r, rectNode = rectNode->next) {
@@ -673,22 +737,32 @@ void FCLayerViewport::compose(int32_t present)
         if (baseLayer == -1) {
             // Without a background (or where it ends) the picture is black,
             // never what a deleted layer left behind.
+            const FCRect read = shiftedRect(area, backgroundOffset.left, backgroundOffset.top);
             const bool backgroundCovers = background && backgroundShown
-                && contains(FCRect(0, 0, background->width(), background->height()),
-                    FCRect(area.left + backgroundOffset.left, area.top + backgroundOffset.top,
-                        area.right + backgroundOffset.left, area.bottom + backgroundOffset.top));
+                && contains(FCRect(0, 0, background->width(), background->height()), read)
+                && read.width() == area.width() && read.height() == area.height();
             if (!backgroundCovers)
                 backSurface.fill(0, &area);
-            if (background && backgroundShown)
-                background->blend(backSurface, area.left, area.top, area.left + backgroundOffset.left,
-                    area.top + backgroundOffset.top, area.width(), area.height());
+            if (background && backgroundShown && read.width() == area.width() && read.height() == area.height()) {
+                background->blend(backSurface, area.left, area.top, read.left, read.top, area.width(), area.height());
+                if (FCLayerViewportProbe* probe = g_probe.load())
+                    probe->backgroundCopied(*this, area);
+            }
         }
+        drawing.clip = area;
+        drawn.clear();
         auto* node = layerList.head();
         for (int32_t i = 0; i < layerList.count; ++i, node = node->next) {
             FCLayerSurface& slot = *node->item;
-            if (slot.number < baseLayer || drawnByLink.test(slot.number))
+            if (slot.number < baseLayer || drawn.test(slot.number))
                 continue;
-            drawLayer(slot, area, 0);
+            walkLinks(
+                table, slot.number, FCLayerLink::kDrawTogether, drawn, false,
+                [](void* context, int32_t number) {
+                    auto& drawing = *static_cast<Drawing*>(context);
+                    drawing.viewport->drawLayer(drawing.viewport->layers[number], drawing.clip);
+                },
+                &drawing);
         }
     }
     magnify();
@@ -704,7 +778,7 @@ void FCLayerViewport::compose(int32_t present)
     clearDirty(DirtyRects { dirty.flags, dirty.clip, dirty.list, dirty.bounds });
 }
 
-void FCLayerViewport::drawLayer(FCLayerSurface& slot, const FCRect& clip, int32_t depth)
+void FCLayerViewport::drawLayer(FCLayerSurface& slot, const FCRect& clip)
 {
     if (!slot.shown)
         return;
@@ -712,6 +786,7 @@ void FCLayerViewport::drawLayer(FCLayerSurface& slot, const FCRect& clip, int32_
         ? masks[slot.maskIndex]->surface
         : nullptr;
     FCVSurface24* image = slot.alternateImage ? slot.alternateImage : slot.image.surface24();
+    FCVSurface* eight = slot.alternateImage ? nullptr : slot.image.surface8();
     const bool withOverlays = !slot.overlays.empty();
     if (withOverlays)
         slot.overlays.drawUnder(
@@ -744,13 +819,25 @@ void FCLayerViewport::drawLayer(FCLayerSurface& slot, const FCRect& clip, int32_
             draw.level = slot.level;
             draw.colourKey = slot.colourKey;
             LayerCompositing::drawLayer(planeOf(backSurface), clip, draw);
-        } else if (slot.image.kind == UxLayerSurface::kEight) {
-            DrawPiece pieces[4];
-            const int32_t count = layerPieces(clip, slot.display, slot.source, slot.image.width(), slot.image.height(),
-                slot.tileWidth, slot.tileHeight, slot.scroll.flags & (kWrapHorizontal | kWrapVertical), pieces);
-            for (int32_t i = 0; i < count; ++i)
-                slot.image.blendTo(backSurface, pieces[i].target.left, pieces[i].target.top, pieces[i].sourceX,
-                    pieces[i].sourceY, pieces[i].target.width(), pieces[i].target.height(), slot.level);
+        } else if (eight && eight->bits && eight->colorTable()) {
+            // 8-bit images by the same rules: their table colours at the
+            // level, the key an index, the alpha plane on the 17 levels.
+            GdiFlush();
+            LayerDraw draw {};
+            draw.image = planeOf(*eight);
+            if (eight->alphaInUse() && eight->alpha && eight->alpha->bits)
+                draw.alpha = planeOf(*eight->alpha);
+            if (mask && mask->bits)
+                draw.mask = planeOf(*mask);
+            draw.display = slot.display;
+            draw.source = slot.source;
+            draw.tileWidth = slot.tileWidth;
+            draw.tileHeight = slot.tileHeight;
+            draw.wrapFlags = slot.scroll.flags & (kWrapHorizontal | kWrapVertical);
+            draw.level = slot.level;
+            draw.colourKey = slot.colourKey;
+            draw.colourTable = eight->colorTable();
+            LayerCompositing::drawLayer(planeOf(backSurface), clip, draw);
         }
         slot.lastDestination = slot.display;
         slot.lastSource = slot.source;
@@ -758,14 +845,6 @@ void FCLayerViewport::drawLayer(FCLayerSurface& slot, const FCRect& clip, int32_
     if (withOverlays)
         slot.overlays.drawOver(backSurface, slot.display.left, slot.display.top, slot.level, clip, 0, mask, slot.level);
     drawAttachments(slot, clip);
-    if (depth >= kMaxLinkDepth)
-        return;
-    auto* node = slot.links.head();
-    for (int32_t i = 0; i < slot.links.count; ++i, node = node->next) {
-        FCLayerSurface* linked = attachedLayer(node->item->number);
-        if (linked && (node->item->mask & FCLayerLink::kDrawTogether))
-            drawLayer(*linked, clip, depth + 1);
-    }
 }
 
 void FCLayerViewport::redrawNow(const FCRect& rect)

@@ -25,7 +25,7 @@ FCRect shifted(const FCRect& rect, int32_t dx, int32_t dy)
 {
     if (isEmpty(rect))
         return FCRect();
-    return FCRect(rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy);
+    return shiftedRect(rect, dx, dy);
 }
 
 // An 8-bit picture with its colours and, when in use, its alpha plane.
@@ -40,7 +40,8 @@ FCVSurface* copyEight(FCVSurface& source)
     for (int32_t y = 0; y < source.height(); ++y)
         std::memcpy(copy->pixel(0, y), source.pixel(0, y), size_t(source.width()));
     if (source.alphaInUse() && source.alpha->bits) {
-        copy->createAlpha(-2, false, 0);
+        // Kept in use: the overlay draws through it.
+        copy->createAlpha(-2, true, 0);
         for (int32_t y = 0; y < source.height(); ++y)
             std::memcpy(copy->alpha->pixel(0, y), source.alpha->pixel(0, y), size_t(source.width()));
     }

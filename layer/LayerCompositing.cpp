@@ -1,6 +1,7 @@
 #include "layer/LayerCompositing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "surface/PixelBlend.h"
 
@@ -28,6 +29,15 @@ FCRect unite(const FCRect& a, const FCRect& b)
         return a;
     return FCRect(
         std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom));
+}
+
+FCRect shiftedRect(const FCRect& rect, int64_t dx, int64_t dy)
+{
+    if (isEmpty(rect))
+        return FCRect();
+    const FCRect moved(
+        addClamped(rect.left, dx), addClamped(rect.top, dy), addClamped(rect.right, dx), addClamped(rect.bottom, dy));
+    return isEmpty(moved) ? FCRect() : moved;
 }
 
 bool overlaps(const FCRect& a, const FCRect& b)
@@ -177,8 +187,9 @@ Placement placeNewLayer(
     int32_t width = layer.displayWidth >= 1 ? layer.displayWidth : previousDisplay.width();
     int32_t height = layer.displayHeight >= 1 ? layer.displayHeight : previousDisplay.height();
     Placement placement;
-    placement.display = FCRect(x, y, x + width, y + height);
-    placement.source = FCRect(layer.sourceX, layer.sourceY, layer.sourceX + width, layer.sourceY + height);
+    placement.display = FCRect(x, y, addClamped(x, width), addClamped(y, height));
+    placement.source
+        = FCRect(layer.sourceX, layer.sourceY, addClamped(layer.sourceX, width), addClamped(layer.sourceY, height));
     placement.priority = layer.priority < 0 ? layer.number : layer.priority;
     return placement;
 }
@@ -224,6 +235,52 @@ void blendKeyed(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t
     }
 }
 
+namespace {
+
+// One row of a piece through the blend rules: runs of pixels that are not
+// keyed go through blendMask whole (alpha and mask may be null).
+template <typename Keyed>
+void blendRow(
+    uint8_t* dst, const uint8_t* src, const uint8_t* alpha, const uint8_t* mask, int32_t w, int32_t level, Keyed keyed)
+{
+    int32_t x = 0;
+    while (x < w) {
+        while (x < w && keyed(x))
+            ++x;
+        const int32_t start = x;
+        while (x < w && !keyed(x))
+            ++x;
+        if (x > start)
+            PixelBlend::blendMask(dst + start * 4, 0, src + start * 4, 0, alpha ? alpha + start : nullptr, 0,
+                mask ? mask + start : nullptr, 0, x - start, 1, level);
+    }
+}
+
+// An 8-bit piece: each row's indices become their table colours and its
+// alpha levels opacities, then the 24-bit rules apply.
+void drawEight(const Plane& destination, const LayerDraw& layer, const uint8_t* mask, int32_t x, int32_t y, int32_t sx,
+    int32_t sy, int32_t w, int32_t h)
+{
+    std::vector<uint8_t> colours(size_t(w) * 4), opacities(layer.alpha.top ? size_t(w) : 0);
+    const bool withKey = layer.colourKey >= 0 && layer.colourKey <= 255;
+    const uint8_t key = static_cast<uint8_t>(layer.colourKey);
+    for (int32_t row = 0; row < h; ++row) {
+        const uint8_t* indices = layer.image.at(sx, sy + row, 1);
+        for (int32_t i = 0; i < w; ++i)
+            std::memcpy(&colours[size_t(i) * 4], layer.colourTable + size_t(indices[i]) * 4, 4);
+        if (layer.alpha.top) {
+            const uint8_t* levels = layer.alpha.at(sx, sy + row, 1);
+            for (int32_t i = 0; i < w; ++i)
+                opacities[size_t(i)] = static_cast<uint8_t>(PixelBlend::levelOpacity(std::min<int>(levels[i], 16)));
+        }
+        blendRow(destination.at(x, y + row, 4), colours.data(), layer.alpha.top ? opacities.data() : nullptr,
+            mask ? mask + row * layer.mask.stride : nullptr, w, layer.level,
+            [&](int32_t i) { return withKey && indices[i] == key; });
+    }
+}
+
+} // namespace
+
 void drawLayer(const Plane& destination, const FCRect& clip, const LayerDraw& layer)
 {
     if (!destination.top || !layer.image.top)
@@ -243,20 +300,77 @@ void drawLayer(const Plane& destination, const FCRect& clip, const LayerDraw& la
         const int32_t x = target.left, y = target.top, w = target.width(), h = target.height();
         const int32_t sx = pieces[i].sourceX + (x - pieces[i].target.left);
         const int32_t sy = pieces[i].sourceY + (y - pieces[i].target.top);
+        const uint8_t* mask = layer.mask.top ? layer.mask.at(x, y, 1) : nullptr;
+        if (layer.colourTable) {
+            drawEight(destination, layer, mask, x, y, sx, sy, w, h);
+            continue;
+        }
         uint8_t* dst = destination.at(x, y, 4);
         const uint8_t* src = layer.image.at(sx, sy, 4);
         const uint8_t* alpha = layer.alpha.top ? layer.alpha.at(sx, sy, 1) : nullptr;
-        if (layer.mask.top) {
-            PixelBlend::blendMask(dst, destination.stride, src, layer.image.stride, alpha, layer.alpha.stride,
-                layer.mask.at(x, y, 1), layer.mask.stride, w, h, layer.level);
-        } else if (layer.colourKey != kNoColourKey) {
+        if (layer.colourKey == kNoColourKey) {
+            PixelBlend::blendMask(dst, destination.stride, src, layer.image.stride, alpha, layer.alpha.stride, mask,
+                layer.mask.stride, w, h, layer.level);
+        } else if (!mask) {
             blendKeyed(dst, destination.stride, src, layer.image.stride, alpha, layer.alpha.stride, w, h, layer.level,
                 static_cast<uint32_t>(layer.colourKey));
         } else {
-            PixelBlend::blendMask(dst, destination.stride, src, layer.image.stride, alpha, layer.alpha.stride, nullptr,
-                0, w, h, layer.level);
+            // Masked and keyed: the key decides which pixels the mask weighs.
+            const uint32_t key = static_cast<uint32_t>(layer.colourKey);
+            for (int32_t row = 0; row < h; ++row) {
+                const uint8_t* s = src + row * layer.image.stride;
+                blendRow(dst + row * destination.stride, s, alpha ? alpha + row * layer.alpha.stride : nullptr,
+                    mask + row * layer.mask.stride, w, layer.level, [&](int32_t i) {
+                        return s[i * 4] == uint8_t(key >> 16) && s[i * 4 + 1] == uint8_t(key >> 8)
+                            && s[i * 4 + 2] == uint8_t(key);
+                    });
+            }
         }
     }
+}
+
+int32_t walkLinks(
+    LinkLists lists, int32_t start, uint32_t bits, LinkSet& seen, bool dropDead, LinkVisit visit, void* context)
+{
+    if (start < 0 || start >= kLayerCount || !lists[start] || seen.test(start))
+        return 0;
+    // Depth first without recursion: each layer enters the path once, so
+    // the path never holds more than every layer.
+    struct Step {
+        int32_t number;
+        FCXListNode<FCLayerLink>* next; // the link to look at next
+        int32_t left; // links not yet looked at
+    };
+    Step path[kLayerCount];
+    int32_t depth = 0, visited = 0;
+    auto enter = [&](int32_t number) {
+        seen.set(number);
+        visit(context, number);
+        ++visited;
+        // The visit may not change the lists; the walk alone drops links.
+        path[depth++] = Step { number, lists[number]->head(), lists[number]->count };
+    };
+    enter(start);
+    while (depth > 0) {
+        Step& step = path[depth - 1];
+        if (step.left <= 0) {
+            --depth;
+            continue;
+        }
+        auto* node = step.next;
+        step.next = node->next;
+        --step.left;
+        const int32_t linked = node->item->number;
+        const bool attached = linked >= 0 && linked < kLayerCount && lists[linked];
+        if (!attached) {
+            if (dropDead)
+                lists[step.number]->removeNode(node, true);
+            continue;
+        }
+        if ((node->item->mask & bits) && !seen.test(linked))
+            enter(linked);
+    }
+    return visited;
 }
 
 } // namespace LayerCompositing

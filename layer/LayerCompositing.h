@@ -4,9 +4,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/FCBit.h"
 #include "foundation/FCGeometry.h"
 #include "foundation/FCXList.h"
 #include "foundation/LumivexApi.h"
+
+// A layer drawn and measured together with another one.
+class LUMIVEX_API FCLayerLink {
+public:
+    FCLayerLink(int32_t layerNumber, uint32_t linkMask)
+        : number(layerNumber)
+        , mask(linkMask)
+    {
+    }
+    virtual ~FCLayerLink() = default;
+    // Bit 0: drawn right after the linking layer and part of its area;
+    // bit 1: takes the linking layer's opacity.
+    enum : uint32_t { kDrawTogether = 0x1, kSameOpacity = 0x2 };
+    int32_t number;
+    uint32_t mask;
+};
 
 // The arithmetic of the layer viewport that needs no window: the dirty-set
 // merge, the choice of the base layer, where each piece of a layer lands,
@@ -21,6 +38,16 @@ LUMIVEX_API bool isEmpty(const FCRect& rect);
 LUMIVEX_API FCRect intersection(const FCRect& a, const FCRect& b);
 // The smallest rectangle holding both; an empty one does not count.
 LUMIVEX_API FCRect unite(const FCRect& a, const FCRect& b);
+// a + b held in 32 bits: beyond the ends it stays at INT32_MIN or INT32_MAX,
+// so a coordinate far outside stays outside and never overflows.
+inline int32_t addClamped(int64_t a, int64_t b)
+{
+    const int64_t sum = a + b;
+    return sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
+}
+// The rectangle moved by (dx, dy), each edge held in 32 bits; empty stays
+// empty.
+LUMIVEX_API FCRect shiftedRect(const FCRect& rect, int64_t dx, int64_t dy);
 // A non-empty intersection; touching edges do not overlap.
 LUMIVEX_API bool overlaps(const FCRect& a, const FCRect& b);
 LUMIVEX_API bool contains(const FCRect& outer, const FCRect& inner);
@@ -117,7 +144,10 @@ struct Plane {
     uint8_t* at(int32_t x, int32_t y, int32_t bytes) const { return top + y * stride + x * bytes; }
 };
 // How one layer is drawn: its image (alpha and mask planes may have a null
-// top), where it shows, and how.
+// top), where it shows, and how. An 8-bit image (colourTable set) has one
+// index a pixel, shown as its table entry, an alpha plane of levels 0..16
+// and an index as colour key; a 24-bit one four bytes a pixel, alpha 0..255
+// and a colour 0x00BBGGRR as key.
 struct LayerDraw {
     Plane image;
     Plane alpha;
@@ -128,10 +158,25 @@ struct LayerDraw {
     uint32_t wrapFlags;
     int32_t level;
     int32_t colourKey;
+    // 256 entries of blue, green, red, fourth byte; null for 24-bit images.
+    const uint8_t* colourTable;
 };
 // Draws the layer into the destination inside `clip` (clipped to the
 // destination too): keyed pixels skipped, the rest through the blend
 // kernels at the level, with the mask when there is one.
 LUMIVEX_API void drawLayer(const Plane& destination, const FCRect& clip, const LayerDraw& layer);
+
+// The link lists of the layers by number: null where a layer is not
+// attached. An empty list stops the walk at that layer.
+using LinkLists = FCXList<FCLayerLink>* const*;
+using LinkSet = FCBit<kLayerCount>;
+using LinkVisit = void (*)(void* context, int32_t number);
+// Visits `start` and then, depth first in each list's order, every attached
+// layer reached through links whose mask has one of `bits`. Each layer is
+// visited once: layers already in `seen` are neither visited nor followed,
+// and each visited one joins it. With `dropDead`, links to layers that are
+// not attached are removed from their lists. The number of layers visited.
+LUMIVEX_API int32_t walkLinks(
+    LinkLists lists, int32_t start, uint32_t bits, LinkSet& seen, bool dropDead, LinkVisit visit, void* context);
 
 } // namespace LayerCompositing

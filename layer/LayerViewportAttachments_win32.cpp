@@ -65,7 +65,7 @@ void FCLayerViewport::advanceLayer(int32_t number, uint32_t time, int32_t presen
         return;
     // The area before the move holds where everything was last drawn; the
     // one after, where it goes.
-    const FCRect before = areaLocked(*slot, 0);
+    const FCRect before = areaLocked(*slot);
     slot->overlays.calc(time);
     auto* node = attachments.head();
     for (int32_t i = 0; i < attachments.count; ++i, node = node->next) {
@@ -75,5 +75,5 @@ void FCLayerViewport::advanceLayer(int32_t number, uint32_t time, int32_t presen
     if (!slot->shown)
         return;
     dirty.add(before);
-    updateLocked(areaLocked(*slot, 0), present);
+    updateLocked(areaLocked(*slot), present);
 }

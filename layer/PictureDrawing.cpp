@@ -17,7 +17,35 @@ namespace {
 // symmetric.
 int64_t sourceAt(int64_t i, int64_t fromStart, int64_t fromSize, int64_t toSize)
 {
-    return fromStart + ((2 * i + 1) * fromSize) / (2 * toSize);
+    // i, fromSize and toSize are below 2^33 (differences of 32-bit
+    // coordinates); the product may not fit in 64 bits, so it is split:
+    // (2i + 1) = q * 2toSize + r gives q * fromSize + r * fromSize / 2toSize.
+    const uint64_t n = uint64_t(2 * i + 1), size = uint64_t(fromSize), d = 2 * uint64_t(toSize);
+    if (n < (uint64_t(1) << 31) && size < (uint64_t(1) << 32))
+        return fromStart + int64_t((n * size) / d);
+    const uint64_t q = n / d, r = n % d;
+    // r * size can still be above 2^64 for huge spans: split size too.
+    const uint64_t sq = size / d, sr = size % d;
+    // r * size / d = r * sq + r * sr / d, where r, sr < d < 2^34.
+    uint64_t rsr_hi = 0, rsr = 0;
+    {
+        // 2^34 * 2^34 may exceed 64 bits: long multiplication in 32-bit halves.
+        const uint64_t aLo = r & 0xFFFFFFFFu, aHi = r >> 32, bLo = sr & 0xFFFFFFFFu, bHi = sr >> 32;
+        const uint64_t lo = aLo * bLo, mid1 = aLo * bHi, mid2 = aHi * bLo, hi = aHi * bHi;
+        const uint64_t mid = (lo >> 32) + (mid1 & 0xFFFFFFFFu) + (mid2 & 0xFFFFFFFFu);
+        rsr = (lo & 0xFFFFFFFFu) | (mid << 32);
+        rsr_hi = hi + (mid1 >> 32) + (mid2 >> 32) + (mid >> 32);
+    }
+    // (rsr_hi:rsr) / d by shifting, bit by bit; rsr_hi is tiny.
+    uint64_t quotient = 0, remainder = rsr_hi;
+    for (int bit = 63; bit >= 0; --bit) {
+        remainder = (remainder << 1) | ((rsr >> bit) & 1u);
+        if (remainder >= d) {
+            remainder -= d;
+            quotient |= uint64_t(1) << bit;
+        }
+    }
+    return fromStart + int64_t(q * size + r * sq + quotient);
 }
 
 } // namespace
@@ -77,7 +105,10 @@ FCRect drawPicture(const Plane& destination, const FCRect& clip, const Picture& 
             out[1] = colour[1];
             out[2] = colour[2];
             out[3] = 0;
-            rowAlpha[size_t(i)] = picture.alpha.top ? *picture.alpha.at(int32_t(sx), int32_t(sy), 1) : 255;
+            // 8-bit pictures keep their alpha as levels 0..16.
+            const uint8_t a = picture.alpha.top ? *picture.alpha.at(int32_t(sx), int32_t(sy), 1) : 255;
+            rowAlpha[size_t(i)]
+                = eight && picture.alpha.top ? uint8_t(PixelBlend::levelOpacity(std::min<int>(a, kMaxLevel))) : a;
             any = true;
         }
         if (!any)

@@ -57,8 +57,9 @@ public:
     FCRect sourceEnd;
     FCRect lastDrawnDestination;
     FCRect lastDrawnSource;
-    FCRect previousSource;
     int32_t anchorX = 0;
     int32_t anchorY = 0;
     uint32_t state = 0;
+    // Appended after the members modules know, so theirs keep their places.
+    FCRect previousSource;
 };

@@ -11,7 +11,7 @@ FCRect shifted(const FCRect& rect, int32_t dx, int32_t dy)
 {
     if (isEmpty(rect))
         return FCRect();
-    return FCRect(rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy);
+    return shiftedRect(rect, dx, dy);
 }
 
 } // namespace
@@ -123,7 +123,8 @@ void UxSpriteManager::moveSprite(int32_t key, int32_t x, int32_t y, uint32_t dur
         return;
     UxAreaData& area = moved->area;
     area.destinationStart = area.destination;
-    area.destinationEnd = FCRect(x, y, x + area.destination.width(), y + area.destination.height());
+    area.destinationEnd
+        = FCRect(x, y, addClamped(x, area.destination.width()), addClamped(y, area.destination.height()));
     area.duration = duration;
     area.curve = curve;
     moved->moveStart = now;

@@ -11,6 +11,7 @@
 #include "layer/FCLayerViewport.h"
 #include "layer/UxSpriteManager.h"
 #include "support/ContractLayout.h"
+#include "support/Watchdog_win32.h"
 #include "surface/FCVSurface24.h"
 
 // Overlays, sprites and animation areas of a layer viewport in a real
@@ -29,6 +30,20 @@ LUMIVEX_MEMBER_AT(FCOverlaySurface, area, 20);
 LUMIVEX_MEMBER_AT(FCOverlaySurface, level, 224);
 LUMIVEX_MEMBER_AT(FCOverlaySurface, lastLevel, 248);
 LUMIVEX_MEMBER_AT(FCOverlaySurface, flags, 252);
+LUMIVEX_MEMBER_AT(UxAreaData, duration, 4);
+LUMIVEX_MEMBER_AT(UxAreaData, curve, 8);
+LUMIVEX_MEMBER_AT(UxAreaData, destination, 12);
+LUMIVEX_MEMBER_AT(UxAreaData, destinationStart, 32);
+LUMIVEX_MEMBER_AT(UxAreaData, destinationEnd, 52);
+LUMIVEX_MEMBER_AT(UxAreaData, source, 72);
+LUMIVEX_MEMBER_AT(UxAreaData, sourceStart, 92);
+LUMIVEX_MEMBER_AT(UxAreaData, sourceEnd, 112);
+LUMIVEX_MEMBER_AT(UxAreaData, lastDrawnDestination, 132);
+LUMIVEX_MEMBER_AT(UxAreaData, lastDrawnSource, 152);
+LUMIVEX_MEMBER_AT(UxAreaData, anchorX, 172);
+LUMIVEX_MEMBER_AT(UxAreaData, anchorY, 176);
+LUMIVEX_MEMBER_AT(UxAreaData, state, 180);
+LUMIVEX_MEMBER_AT(UxAreaData, previousSource, 184);
 LUMIVEX_SIZE_IS(FCOverlayLayers, 72);
 LUMIVEX_MEMBER_AT(FCOverlayLayers, lock, 4);
 LUMIVEX_MEMBER_AT(FCOverlayLayers, overlays, 36);
@@ -334,4 +349,108 @@ TEST(LayerAnimation, OverlaysAndSpritesDrawWithTheLayerAndExtendItsArea)
     EXPECT_EQ(screen.at(12, 12), 0u);
     EXPECT_EQ(screen.at(92, 72), 0u);
     EXPECT_EQ(viewport.attachments.count, 0);
+}
+
+TEST(LayerAnimation, DestroyingAViewportWhileItsAreaRunsEndsTheArea)
+{
+    // Frames follow each other without a pause, so the area's thread is
+    // nearly always inside a composition waiting for this thread's paint
+    // when the viewport goes. Each round must end; the watchdog ends the
+    // program if one hangs.
+    Screen screen;
+    delete screen.viewport;
+    screen.viewport = nullptr;
+    UxAnimationSurface strip;
+    ASSERT_TRUE(strip.picture.make(UxLayerSurface::kTwentyFour, 16, 8, nullptr));
+    paint(*strip.picture.surface24(), 3);
+    strip.split(2);
+    FCAnimationArea::setPacing(countPace);
+    for (int32_t round = 0; round < 50; ++round) {
+        Watchdog watchdog(30000, "destroying a viewport with a running animation area");
+        auto* viewport = new FCLayerViewport(screen.parent, 0, 0, kWidth, kHeight);
+        viewport->createAndShow(SW_SHOW);
+        ASSERT_NE(viewport->createLayer(3, 64, 64, 0, 0, 64, 64, 0, 0, 64, 64, 0, 0, -2, 16, 0, 0x80), nullptr);
+        viewport->showLayer(3, 255, 16);
+        FCAnimationArea* animation = FCAnimationArea::attach(*viewport, 3, 0, 0, 64, 64);
+        ASSERT_NE(animation, nullptr);
+        animation->setFrames(&strip);
+        animation->addSequence("ab", false, 0, 0, false, false); // for ever
+        ASSERT_EQ(animation->start(false), 1);
+        delete viewport; // the strip outlives it
+    }
+    FCAnimationArea::setPacing(nullptr);
+}
+
+namespace {
+
+// Deletes the area's layer when told: the area goes from its own thread.
+class DeleteLayerWhenEnded : public FCAnimationNotify {
+public:
+    explicit DeleteLayerWhenEnded(FCLayerViewport& v)
+        : viewport(v)
+    {
+    }
+    void animationEnded(int32_t value) override
+    {
+        viewport.deleteLayer(3, 0);
+        told = value;
+    }
+    FCLayerViewport& viewport;
+    std::atomic<int32_t> told { 0 };
+};
+
+// Takes the viewport lock when told, as a scenario object updating the
+// picture would.
+class LockViewportWhenEnded : public FCAnimationNotify {
+public:
+    explicit LockViewportWhenEnded(FCLayerViewport& v)
+        : viewport(v)
+    {
+    }
+    void animationEnded(int32_t value) override
+    {
+        FCLock hold(&viewport.lock);
+        told = value;
+    }
+    FCLayerViewport& viewport;
+    std::atomic<int32_t> told { 0 };
+};
+
+} // namespace
+
+TEST(LayerAnimation, NotifyTargetsMayDeleteTheLayerOrTakeTheViewportLock)
+{
+    Watchdog watchdog(30000, "an animation area telling its notify target");
+    Screen screen;
+    FCLayerViewport& viewport = *screen.viewport;
+    UxAnimationSurface strip;
+    ASSERT_TRUE(strip.picture.make(UxLayerSurface::kTwentyFour, 16, 8, nullptr));
+    strip.split(2);
+    DeleteLayerWhenEnded deleter(viewport);
+    LockViewportWhenEnded locker(viewport);
+    for (FCAnimationNotify* notify :
+        { static_cast<FCAnimationNotify*>(&locker), static_cast<FCAnimationNotify*>(&deleter) }) {
+        ASSERT_NE(viewport.createLayer(3, 64, 64, 0, 0, 64, 64, 0, 0, 64, 64, 0, 0, -2, 16, 0, 0x80), nullptr);
+        viewport.showLayer(3, 255, 16);
+        FCAnimationArea* animation = FCAnimationArea::attach(viewport, 3, 0, 0, 64, 64);
+        ASSERT_NE(animation, nullptr);
+        animation->setFrames(&strip);
+        animation->addSequence("ab", true, 0, 0, false, false); // ends by itself
+        animation->notifyAtEnd = 1;
+        animation->notifyValue = notify == &locker ? 7 : 9;
+        animation->notifyTarget = notify;
+        HANDLE thread = nullptr;
+        ASSERT_EQ(animation->start(false), 1);
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), static_cast<HANDLE>(animation->thread.handle),
+            GetCurrentProcess(), &thread, 0, FALSE, DUPLICATE_SAME_ACCESS));
+        // Answer the paints until the thread has ended (the area may be gone).
+        while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        CloseHandle(thread);
+    }
+    EXPECT_EQ(locker.told.load(), 7);
+    EXPECT_EQ(deleter.told.load(), 9);
+    EXPECT_EQ(viewport.layer(3), nullptr);
 }

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "layer/FCLayerViewport.h"
+#include "layer/ReferenceCompositor.h"
 #include "support/GameFolder.h"
 #include "support/RunningGame_win32.h"
 #include "support/TestThread_win32.h"
@@ -218,6 +219,189 @@ FCVSurface24 patternBackground()
 
 } // namespace
 
+namespace {
+
+// A layer of the scene as the reference compositor sees it: its image read
+// back from the layer's own surface (what the test wrote there).
+Reference::Layer referenceOf(const FCLayerSurface& layer)
+{
+    Reference::Layer ref;
+    ref.number = layer.number;
+    ref.priority = layer.priority;
+    ref.shown = layer.shown != 0;
+    ref.level = layer.level;
+    ref.left = layer.display.left, ref.top = layer.display.top;
+    ref.width = layer.display.width(), ref.height = layer.display.height();
+    ref.sourceX = layer.source.left, ref.sourceY = layer.source.top;
+    ref.imageWidth = layer.image.width(), ref.imageHeight = layer.image.height();
+    ref.key = layer.colourKey;
+    if (const FCVSurface24* image = layer.image.surface24()) {
+        ref.pixel = [image](int x, int y) { return colourOf(image->pixelAt(x, y)); };
+        if (image->hasAlpha())
+            ref.alpha = [image](int x, int y) { return int(*image->alpha->pixel(x, y)); };
+    }
+    return ref;
+}
+
+uint32_t shotAt(const FCVSurface24& shot, int32_t x, int32_t y)
+{
+    return shot.pixel(x, y);
+}
+
+// The first pixel where the screen differs from the reference picture.
+std::string compareWith(const FCVSurface24& shot, const std::vector<uint32_t>& expected)
+{
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            if (shotAt(shot, x, y) != expected[size_t(y) * kWidth + x])
+                return "at " + std::to_string(x) + "," + std::to_string(y) + " screen "
+                    + std::to_string(shotAt(shot, x, y)) + " expected "
+                    + std::to_string(expected[size_t(y) * kWidth + x]);
+    return "";
+}
+
+// Table colours of the 8-bit pictures: index i is (B, G, R) = (40 i, 255 - 30 i, 17 i + 5).
+uint32_t tableColour(int i)
+{
+    return uint32_t((17 * i + 5) & 0xFF) | uint32_t((255 - 30 * i) & 0xFF) << 8 | uint32_t((40 * i) & 0xFF) << 16;
+}
+
+void fillTable(FCVSurface& surface)
+{
+    uint8_t* table = surface.colorTable();
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t c = tableColour(i);
+        table[i * 4] = uint8_t(c >> 16), table[i * 4 + 1] = uint8_t(c >> 8), table[i * 4 + 2] = uint8_t(c);
+        table[i * 4 + 3] = 0;
+    }
+}
+
+} // namespace
+
+TEST(LayerViewport, ScreenEqualsTheReferenceForEightBitMaskedLinkedAndOverlaidLayers)
+{
+    ViewportWindow window;
+    FCLayerViewport& viewport = *window.viewport;
+    FCVSurface24 background = patternBackground();
+    viewport.holdDisplay();
+    viewport.setBackground(&background, 0, 0);
+    auto* mask = new FCVSurface(kWidth, kHeight);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            *mask->pixel(x, y) = static_cast<uint8_t>(x % 7 == 0 ? 0 : (x * 255 / (kWidth - 1)) ^ y);
+    viewport.setMask(0, mask, 4, 4);
+
+    // An 8-bit layer at level 8 whose index 3 is its key.
+    FCLayerSurface* eight = viewport.createLayer(2, 60, 40, 0, 0, 60, 40, 5, 5, 60, 40, 0, 0, 3, 8, -1, 0);
+    ASSERT_NE(eight, nullptr);
+    FCVSurface* eightImage = eight->image.surface8();
+    fillTable(*eightImage);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 60; ++x)
+            *eightImage->pixel(x, y) = uint8_t((x * 7 + y * 3) % 6);
+    // A masked 24-bit layer with a colour key.
+    FCLayerSurface* masked = makeLayer(viewport, 4, 50, 40, 70, 10, 16, -1, 21, 0x00123456);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->maskIndex, 0);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 50; ++x)
+            if ((x + y) % 4 == 0)
+                setColour(masked->image.surface24()->pixelAt(x, y), 0x00123456);
+    // A hidden layer and the layer it draw-links, linked back in a ring.
+    FCLayerSurface* hiddenLinker = makeLayer(viewport, 6, 40, 30, 0, 60, 16, -1, 22);
+    FCLayerSurface* linkTarget = makeLayer(viewport, 8, 40, 30, 20, 70, 12, -1, 23);
+    viewport.linkLayer(6, 8, FCLayerLink::kDrawTogether);
+    viewport.linkLayer(8, 6, FCLayerLink::kDrawTogether);
+    // An opacity ring with a member deleted.
+    FCLayerSurface* ringA = makeLayer(viewport, 12, 40, 40, 100, 60, 16, -1, 24);
+    FCLayerSurface* ringB = makeLayer(viewport, 14, 30, 30, 120, 80, 16, -1, 25);
+    makeLayer(viewport, 16, 5, 5, 0, 0, 16, -1, 26);
+    viewport.linkLayer(12, 14, FCLayerLink::kSameOpacity);
+    viewport.linkLayer(12, 16, FCLayerLink::kSameOpacity);
+    viewport.linkLayer(14, 12, FCLayerLink::kSameOpacity);
+    viewport.deleteLayer(16, 0);
+    // A layer carrying an 8-bit overlay with an alpha plane of levels 0..17.
+    FCLayerSurface* carrier = makeLayer(viewport, 18, 40, 30, 60, 80, 16, -1, 27);
+    FCVSurface overlayPicture(12, 10);
+    fillTable(overlayPicture);
+    overlayPicture.createAlpha(-2, true, 0);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 12; ++x) {
+            *overlayPicture.pixel(x, y) = uint8_t((x + 2 * y) % 5);
+            *overlayPicture.alpha->pixel(x, y) = uint8_t((x + y * 12) % 18);
+        }
+    ASSERT_NE(carrier->overlays.addOverlay(1, 5, 0x80, 0, 0, &overlayPicture, 0, 0, -1, -1, 4, 6, -1, -1), nullptr);
+    ASSERT_TRUE(hiddenLinker && linkTarget && ringA && ringB && carrier);
+    for (int32_t number : { 2, 4, 8, 12, 14, 18 })
+        viewport.showLayer(number, 255, -1);
+    viewport.setOpacity(12, 6);
+    EXPECT_EQ(ringA->level, 6);
+    EXPECT_EQ(ringB->level, 6);
+    viewport.update(FCRect(0, 0, kWidth, kHeight), 1);
+    viewport.releaseDisplay(1);
+
+    Reference::Scene scene;
+    scene.width = kWidth, scene.height = kHeight;
+    scene.background = [&](int x, int y) { return colourOf(background.pixelAt(x, y)); };
+    Reference::Layer eightRef = referenceOf(*eight);
+    eightRef.pixel = [](int x, int y) { return uint32_t((x * 7 + y * 3) % 6); };
+    eightRef.table = tableColour;
+    eightRef.level = 8;
+    eightRef.key = 3;
+    scene.layers.push_back(eightRef);
+    Reference::Layer maskedRef = referenceOf(*masked);
+    maskedRef.mask = [](int x, int y) { return x % 7 == 0 ? 0 : (x * 255 / (kWidth - 1)) ^ y; };
+    scene.layers.push_back(maskedRef);
+    Reference::Layer hiddenRef = referenceOf(*hiddenLinker);
+    hiddenRef.shown = false;
+    hiddenRef.drawLinks = { 8 };
+    scene.layers.push_back(hiddenRef);
+    Reference::Layer targetRef = referenceOf(*linkTarget);
+    targetRef.drawLinks = { 6 };
+    scene.layers.push_back(targetRef);
+    for (FCLayerSurface* ring : { ringA, ringB }) {
+        Reference::Layer ref = referenceOf(*ring);
+        ref.level = 6;
+        scene.layers.push_back(ref);
+    }
+    scene.layers.push_back(referenceOf(*carrier));
+    // The overlay right over its layer: at the layer's place plus (4, 6).
+    Reference::Layer overlayRef;
+    overlayRef.number = 300;
+    overlayRef.priority = 18;
+    overlayRef.left = 64, overlayRef.top = 86, overlayRef.width = 12, overlayRef.height = 10;
+    overlayRef.imageWidth = 12, overlayRef.imageHeight = 10;
+    overlayRef.pixel = [](int x, int y) { return uint32_t((x + 2 * y) % 5); };
+    overlayRef.table = tableColour;
+    overlayRef.alpha = [](int x, int y) { return (x + y * 12) % 18; };
+    scene.layers.push_back(overlayRef);
+    EXPECT_EQ(compareWith(window.capture(), Reference::compose(scene)), "");
+}
+
+TEST(LayerViewport, ALayerBelowTheBaseDrawLinkingTheBaseLeavesNoStalePixels)
+{
+    ViewportWindow window;
+    FCLayerViewport& viewport = *window.viewport;
+    FCVSurface24 background = patternBackground();
+    viewport.setBackground(&background, 0, 0);
+    viewport.updateLayer(-1, 1);
+    FCLayerSurface* low = makeLayer(viewport, 1, 30, 30, 10, 10, 16, -1, 31);
+    FCLayerSurface* base = makeLayer(viewport, 30, kWidth, kHeight, 0, 0, 16, -1, 32);
+    FCLayerSurface* top = makeLayer(viewport, 31, 40, 40, 50, 50, 9, -1, 33);
+    viewport.linkLayer(1, 30, FCLayerLink::kDrawTogether);
+    for (int32_t number : { 1, 30, 31 })
+        viewport.showLayer(number, 255, -1);
+    viewport.updateLayer(-1, 1);
+    EXPECT_EQ(viewport.baseLayer, 30);
+    Reference::Scene scene;
+    scene.width = kWidth, scene.height = kHeight;
+    scene.background = [&](int x, int y) { return colourOf(background.pixelAt(x, y)); };
+    Reference::Layer lowRef = referenceOf(*low);
+    lowRef.drawLinks = { 30 };
+    scene.layers = { lowRef, referenceOf(*base), referenceOf(*top) };
+    EXPECT_EQ(compareWith(window.capture(), Reference::compose(scene)), "");
+}
+
 TEST(LayerViewport, ScreenShowsLayersByPriorityWithLevelsKeysMasksLinksAndWrapAround)
 {
     ViewportWindow window;
@@ -375,6 +559,32 @@ TEST(LayerViewport, BadInputIsIgnored)
     viewport.update(FCRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), 1);
     viewport.transition(FCRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), 10);
     viewport.setMask(8, new FCVSurface(4, 4), 0, 223);
+    // Coordinates at the ends of the range, self-links and rings of links
+    // (opacity and drawing together), links to free layers.
+    FCVSurface24 background = patternBackground();
+    ASSERT_NE(viewport.createLayer(7, 10, 10, 0, 0, 10, 10, INT32_MAX - 5, INT32_MIN, 10, 10, INT32_MAX - 2,
+                  INT32_MIN + 1, -2, 16, -1, 0x80),
+        nullptr);
+    ASSERT_NE(
+        viewport.createLayer(9, 10, 10, 0, 0, 10, 10, INT32_MIN, INT32_MAX - 3, 10, 10, 0, 0, -2, 16, -1, 0), nullptr);
+    for (int32_t number : { 7, 9 })
+        viewport.showLayer(number, 255, -1);
+    for (int32_t from : { 1, 7, 9 })
+        for (int32_t to : { 1, 7, 9, 50, 224, -1 })
+            viewport.linkLayer(from, to, 3);
+    viewport.setOpacity(7, 16);
+    viewport.moveLayer(7, INT32_MAX, INT32_MAX, 1);
+    viewport.moveLayer(9, INT32_MIN, INT32_MIN, 1);
+    viewport.setBackground(&background, INT32_MAX, INT32_MIN);
+    viewport.updateLayer(-1, 1);
+    viewport.setBackground(&background, INT32_MIN, INT32_MAX - 10);
+    viewport.updateLayer(7, 1);
+    viewport.setBackground(nullptr, 0, 0);
+    viewport.fadeLayer(9, 16, 16, 4, 0); // 9 shares its level with 1
+    viewport.deleteLayer(7, 1);
+    viewport.deleteLayer(9, 1);
+    EXPECT_EQ(layer->links.count, 0);
+    viewport.updateLayer(-1, 1);
     EXPECT_EQ(compare(window.capture(), expected), "");
 }
 
@@ -399,6 +609,11 @@ TEST(LayerViewport, EveryEffectEndsOnTheWholeNewPicture)
 
 TEST(LayerViewport, StormOfOperationsWhileTheWindowIsRepaintedResizedAndClosed)
 {
+    // The overlay picture and the film strip outlive the viewport.
+    FCVSurface24 overlay = patternBackground();
+    UxAnimationSurface strip;
+    ASSERT_TRUE(strip.picture.make(UxLayerSurface::kTwentyFour, 32, 16, nullptr));
+    strip.split(2);
     ViewportWindow window;
     FCLayerViewport& viewport = *window.viewport;
     std::atomic<bool> done { false };
@@ -410,7 +625,7 @@ TEST(LayerViewport, StormOfOperationsWhileTheWindowIsRepaintedResizedAndClosed)
         };
         for (int32_t i = 0; i < 4000; ++i) {
             const int32_t number = pick(-2, 230);
-            switch (pick(0, 9)) {
+            switch (pick(0, 13)) {
             case 0:
                 makeLayer(viewport, number, pick(1, 90), pick(1, 90), pick(-50, 200), pick(-50, 150), pick(-3, 20),
                     pick(-5, 50), i, pick(0, 1) ? -2 : 0);
@@ -442,6 +657,30 @@ TEST(LayerViewport, StormOfOperationsWhileTheWindowIsRepaintedResizedAndClosed)
                 else
                     viewport.releaseDisplay(1);
                 break;
+            case 10:
+                viewport.fadeLayer(number, pick(-1, 17), pick(-1, 17), pick(0, 9), 0);
+                break;
+            case 11:
+                // Effects pace their steps: a few of them only.
+                if (i % 200 == 0)
+                    viewport.presentLayer(number, pick(0, 1) ? pick(26, 37) : pick(10, 23));
+                break;
+            case 12:
+                if (FCLayerSurface* layer = viewport.layer(number)) {
+                    FCLock hold(&viewport.lock);
+                    layer->overlays.addOverlay(pick(0, 3), pick(-2, 2), 0x81, 0, 0, &overlay, 0, 0, -1, -1,
+                        pick(-20, 80), pick(-20, 80), pick(-1, 30), pick(-1, 30));
+                }
+                break;
+            case 13:
+                if (FCAnimationArea* area = FCAnimationArea::attach(
+                        viewport, number, pick(-10, 40), pick(-10, 40), pick(0, 60), pick(0, 60))) {
+                    area->setFrames(&strip);
+                    area->addSequence(
+                        pick(0, 1) ? "ab" : "2[ab].", pick(0, 1) != 0, pick(-5, 5), 0, pick(0, 1) != 0, false);
+                    area->start(pick(0, 1) != 0);
+                }
+                break;
             default:
                 viewport.updateLayer(number, 1);
                 break;
@@ -468,6 +707,7 @@ TEST(LayerViewport, StormOfOperationsWhileTheWindowIsRepaintedResizedAndClosed)
     scenario.join();
     EXPECT_TRUE(closed);
     EXPECT_FALSE(viewport.isLive());
+    // The viewport goes while its animation areas may still run.
     window.close();
 }
 
@@ -489,4 +729,75 @@ TEST(LayerViewport, ScenarioModuleGetsAViewportThroughAWindowRequest)
     // centred by its tile size, (160 - 80) / 2 and (120 - 60) / 2, red over
     // the green background.
     EXPECT_NE(game.describe().find("pixels 255 255 65280 65280\n"), std::string::npos) << game.describe();
+}
+
+namespace {
+
+// Records each update's layer level and present flag, and counts the
+// background copies.
+class Probe : public FCLayerViewportProbe {
+public:
+    Probe(int32_t watched)
+        : number(watched)
+    {
+        FCLayerViewport::setProbe(this);
+    }
+    ~Probe() override { FCLayerViewport::setProbe(nullptr); }
+    void updated(FCLayerViewport& viewport, const FCRect&, int32_t present) override
+    {
+        const FCLayerSurface& layer = viewport.layers[number];
+        levels.push_back(layer.level);
+        presents.push_back(present);
+    }
+    void backgroundCopied(FCLayerViewport&, const FCRect&) override { ++copies; }
+    int32_t number;
+    std::vector<int32_t> levels, presents;
+    int32_t copies = 0;
+};
+
+} // namespace
+
+TEST(LayerViewport, FadeSetsAndPresentsEachLevelAndAHeldFadeOnlyItsTarget)
+{
+    ViewportWindow window;
+    FCLayerViewport& viewport = *window.viewport;
+    makeLayer(viewport, 1, 40, 40, 10, 10, 16, -1, 41);
+    viewport.showLayer(1, 255, -1);
+    {
+        Probe probe(1);
+        viewport.fadeLayer(1, 16, 0, 3, 0);
+        EXPECT_EQ(probe.levels, (std::vector<int32_t> { 16, 13, 10, 7, 4, 1, 0 }));
+        EXPECT_EQ(probe.presents, (std::vector<int32_t> { 1, 1, 1, 1, 1, 1, 1 }));
+    }
+    {
+        Probe probe(1);
+        viewport.holdDisplay();
+        viewport.fadeLayer(1, 0, 16, 3, 0);
+        EXPECT_EQ(probe.levels, std::vector<int32_t> { 16 });
+        EXPECT_EQ(probe.presents, std::vector<int32_t> { 1 });
+        viewport.releaseDisplay(1);
+    }
+}
+
+TEST(LayerViewport, NoBackgroundIsCopiedUnderAFullScreenOpaqueTopLayer)
+{
+    ViewportWindow window;
+    FCLayerViewport& viewport = *window.viewport;
+    FCVSurface24 background = patternBackground();
+    viewport.setBackground(&background, 0, 0);
+    makeLayer(viewport, 1, 50, 50, 0, 0, 16, -1, 51);
+    viewport.showLayer(1, 255, -1);
+    Probe probe(1);
+    viewport.updateLayer(-1, 1);
+    EXPECT_EQ(probe.copies, 1);
+    makeLayer(viewport, 2, kWidth, kHeight, 0, 0, 16, -1, 52);
+    viewport.showLayer(2, 255, -1);
+    probe.copies = 0;
+    viewport.updateLayer(-1, 1);
+    viewport.update(FCRect(5, 5, 20, 20), 1);
+    EXPECT_EQ(probe.copies, 0);
+    // At level 15 it covers nothing for sure: the background is copied again.
+    viewport.setOpacity(2, 15);
+    viewport.update(FCRect(5, 5, 20, 20), 1);
+    EXPECT_EQ(probe.copies, 1);
 }

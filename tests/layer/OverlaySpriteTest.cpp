@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
 #include "layer/AnimationFrames.h"
 #include "layer/PictureDrawing.h"
+#include "layer/ReferenceCompositor.h"
 #include "layer/UxSpriteManager.h"
 
 using namespace LayerCompositing;
@@ -96,20 +98,35 @@ TEST(PictureDrawing, ScaledTakesNearestPixelsAndLevelWeighs)
 
 TEST(PictureDrawing, EightBitGoesThroughTheColourTableAndAlpha)
 {
-    Pixels indices(2, 1, 1), alpha(2, 1, 1), target(2, 1);
-    indices.data = { 1, 2 };
-    alpha.data = { 255, 0 };
+    // An 8-bit picture's alpha plane holds levels 0..16 (above 16 as 16):
+    // 16 is opaque, 8 the opacity 128, 0 transparent.
+    const uint8_t levels[] = { 16, 8, 1, 0, 17, 255 };
+    const int n = int(sizeof levels);
+    Pixels indices(n, 1, 1), alpha(n, 1, 1), target(n, 1);
     std::vector<uint8_t> table(1024, 0);
     table[4] = 0x11, table[5] = 0x22, table[6] = 0x33;
-    table[8] = 0x44;
+    table[8] = 0xFF, table[9] = 0xFF, table[10] = 0xFF;
+    for (int i = 0; i < n; ++i) {
+        indices.data[size_t(i)] = i == 0 ? 1 : 2;
+        alpha.data[size_t(i)] = levels[i];
+    }
     Picture picture {};
     picture.pixels = indices.plane();
     picture.alpha = alpha.plane();
     picture.colourTable = table.data();
+    Pixels before = target;
     PictureDrawing::drawPicture(
-        target.plane(), FCRect(0, 0, 2, 1), picture, FCRect(0, 0, 2, 1), FCRect(0, 0, 2, 1), 16);
+        target.plane(), FCRect(0, 0, n, 1), picture, FCRect(0, 0, n, 1), FCRect(0, 0, n, 1), 16);
     EXPECT_EQ(target.colour(0, 0), 0x332211u);
-    EXPECT_EQ(target.colour(1, 0), kBlank); // transparent
+    for (int i = 1; i < n; ++i) {
+        uint8_t d[4], s[4] = { 0xFF, 0xFF, 0xFF, 0 };
+        std::memcpy(d, &before.data[size_t(i) * 4], 4);
+        Reference::blendPixel(d, s, Reference::opacityOf(std::min<int>(levels[i], 16)), -1, 16);
+        EXPECT_EQ(target.colour(i, 0), uint32_t(d[2] | d[1] << 8 | d[0] << 16)) << "alpha level " << int(levels[i]);
+    }
+    EXPECT_EQ(target.colour(1, 0), 0x808080u); // by hand: weight 129 of 256
+    EXPECT_EQ(target.colour(4, 0), 0xFFFFFFu);
+    EXPECT_EQ(target.colour(3, 0), kBlank); // transparent
 }
 
 TEST(UxSpriteManager, MovesAlongTheCurveAndMarksOldAndNewPlaces)
@@ -190,4 +207,42 @@ TEST(AnimationFrames, FilmStripPlacementAndRamp)
     EXPECT_EQ(AnimationFrames::colourRamp(0x00FF0010, 0x000000FF, 4),
         (std::vector<uint32_t> { 0x00FF0010, 0x00C0004B, 0x00800087, 0x004000C3 }));
     EXPECT_TRUE(AnimationFrames::colourRamp(0, 0xFFFFFF, 0).empty());
+}
+
+TEST(PictureDrawing, CoordinatesNearTheEndsOfThe32BitRangeStayDefined)
+{
+    // A picture shown scaled over destinations reaching past both ends of
+    // the range: the spans' products exceed 64 bits, nothing may overflow.
+    Pixels source = Pixels::traced(4, 4), target(8, 8);
+    const FCRect far[] = { FCRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), FCRect(INT32_MIN, 0, 5, 5),
+        FCRect(-5, -5, INT32_MAX, INT32_MAX), FCRect(INT32_MAX - 3, INT32_MAX - 3, INT32_MAX, INT32_MAX) };
+    for (const FCRect& to : far)
+        for (const FCRect& from : { FCRect(0, 0, 4, 4), FCRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX) })
+            PictureDrawing::drawPicture(target.plane(), FCRect(0, 0, 8, 8), pictureOf(source), from, to, 16);
+    // The whole range shown onto the whole range maps each pixel onto
+    // itself: the destination's (0, 0) shows the picture's (0, 0).
+    Pixels one(1, 1);
+    EXPECT_EQ(
+        PictureDrawing::drawPicture(one.plane(), FCRect(0, 0, 1, 1), pictureOf(source),
+            FCRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), FCRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), 16),
+        FCRect(0, 0, 1, 1));
+    EXPECT_EQ(one.colour(0, 0), 0x800000u);
+    // Shifting and placing saturate instead of wrapping past the ends.
+    EXPECT_EQ(LayerCompositing::shiftedRect(FCRect(INT32_MAX - 5, 0, INT32_MAX - 1, 5), 10, 0), FCRect());
+    EXPECT_EQ(
+        LayerCompositing::shiftedRect(FCRect(-10, 0, 10, 5), INT32_MIN, 0), FCRect(INT32_MIN, 0, INT32_MIN + 10, 5));
+    EXPECT_EQ(
+        LayerCompositing::shiftedRect(FCRect(-10, 0, 10, 5), INT32_MAX, 0), FCRect(INT32_MAX - 10, 0, INT32_MAX, 5));
+    EXPECT_EQ(
+        LayerCompositing::shiftedRect(FCRect(0, 0, 10, 5), INT32_MAX - 5, 0), FCRect(INT32_MAX - 5, 0, INT32_MAX, 5));
+    LayerCompositing::NewLayer layer { 3, 10, 10, INT32_MAX - 5, INT32_MIN, 10, 10, INT32_MAX - 2, -3, -1, 0 };
+    const LayerCompositing::Placement placed = LayerCompositing::placeNewLayer(layer, 640, 480, FCRect());
+    EXPECT_EQ(placed.display, FCRect(INT32_MAX - 5, INT32_MIN, INT32_MAX, INT32_MIN + 10));
+    EXPECT_EQ(placed.source, FCRect(INT32_MAX - 2, -3, INT32_MAX, 7));
+    UxSpriteManager set;
+    ASSERT_NE(set.addSprite(1, 0, pictureOf(source), INT32_MAX - 1, INT32_MIN + 1), nullptr);
+    set.moveSprite(1, INT32_MAX - 2, INT32_MIN, 10, 0, 0);
+    set.calc(5);
+    set.draw(target.plane(), FCRect(0, 0, 8, 8), INT32_MAX, INT32_MIN);
+    set.extent(INT32_MIN, INT32_MAX);
 }
