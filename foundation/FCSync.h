@@ -9,7 +9,6 @@
 // win32 build only). Scenario modules hold and call them, so slot and member
 // order are fixed.
 
-
 // Storage laid out like the system's CRITICAL_SECTION, so this header needs
 // no <windows.h>; the implementation checks size and alignment.
 struct FCSystemCriticalSection {
