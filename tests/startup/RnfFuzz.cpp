@@ -32,10 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rnf.addVariable(1, "%2%");
     rnf.addVariable(2, "value");
     rnf.load(scratch.path.c_str());
-    // What a save writes reads back as the same keys.
+    // What a save writes reads back as the same keys: every pair whose key
+    // can be stored (a save leaves out the others).
     UxRnf::Pairs again;
     UxRnf::parse(UxRnf::format(rnf.pairs()), again);
-    if (again.size() != rnf.pairs().size())
+    size_t storable = 0;
+    for (const auto& pair : rnf.pairs())
+        storable += UxRnf::isStorableKey(pair.first.text()) ? 1 : 0;
+    if (again.size() != storable)
         __builtin_trap();
     FCString raw;
     raw.loadFile(scratch.path.c_str());
