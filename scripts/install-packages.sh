@@ -41,7 +41,7 @@ if [ $want_win32 = 1 ] || [ $want_run = 1 ]; then
         googletest dpkg-dev patch xz-utils bzip2
         wine wine32:i386 xvfb xauth x11-utils xdotool imagemagick alsa-utils
         openttd-openmsx ffmpeg fonts-ipafont-gothic fonts-ipafont-mincho
-        gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386
+        gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-libav:i386 gstreamer1.0-plugins-bad:i386
         libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386
         sox lame vorbis-tools mpg123 sound-theme-freedesktop)
 fi
