@@ -304,13 +304,18 @@ UxDeltaDecoder::Step UxDeltaDecoder::step(const DeltaCanvas& canvas, bool playba
     // Sizes are the file's word: clip them to what the copy holds.
     size_t at = m_position + headerBytes;
     // A palette chunk's 1024 bytes come first, whatever its colour size
-    // says; the colour data (if any) follow them.
+    // says; the colour data (if any) follow them. A colour size of 1024 or
+    // more counts the palette itself, as files written with the palette's
+    // size in that word have it: the palette is not skipped twice.
     const bool palette = chunk.type == kTypePalette && !(chunk.flags & kNotDrawn);
     const uint8_t* paletteBytes = m_data + at;
     const size_t paletteSize = palette ? std::min(kPaletteBytes, m_size - at) : 0;
     at += paletteSize;
+    size_t statedColour = read32(p + 4);
+    if (palette && statedColour >= kPaletteBytes)
+        statedColour -= kPaletteBytes;
     chunk.colour = m_data + at;
-    chunk.colourSize = std::min<size_t>(read32(p + 4), m_size - at);
+    chunk.colourSize = std::min<size_t>(statedColour, m_size - at);
     at += chunk.colourSize;
     if (chunk.flags & kAlphaFollows) {
         chunk.alpha = m_data + at;

@@ -314,6 +314,21 @@ TEST(Delta, EightBitIndicesGoThroughThePalette)
     firstExpected.lay(0, 0, 4, 3, true, [&](size_t i) { return through(indices[i]); });
     expectPicture(first, firstExpected, "palette with colour data");
 
+    // A size word of 1024 or more counts the palette itself (files that
+    // state the palette's size there): the key frame follows the palette.
+    DltFile stated = DltFile(4, 3, 0x800);
+    stated.paletteChunk(palette, 0);
+    // The size word follows the 32-byte header and the chunk's flags word:
+    // 1024, little-endian.
+    stated.bytes[36] = 0x00;
+    stated.bytes[37] = 0x04;
+    stated.chunk(type(0xD) | D::kNoRectangle, lzss(indices)).end();
+    Surface statedFirst(4, 3);
+    D statedDecoder;
+    ASSERT_TRUE(statedDecoder.loadMemory(stated.bytes.data(), stated.bytes.size(), 0, 0, nullptr));
+    statedDecoder.decodeFirstPicture(statedFirst.canvas());
+    expectPicture(statedFirst, firstExpected, "palette whose size word is its own size");
+
     // Without the palette the same key frame is grey; an 8-bit surface keeps the indices.
     const DltFile grey = DltFile(4, 3, 0x800).chunk(type(0xF) | D::kNoRectangle, indices).end();
     Surface rgb(4, 3), indexed(4, 3, false, 1);
