@@ -31,7 +31,9 @@ pkgs=(cmake ninja-build g++ pkg-config ca-certificates locales python3)
 # oggenc and mpg123 make and check the sound tests' files; Mesa gives Wine's
 # Direct3D its OpenGL on the virtual display.
 if [ $want_native = 1 ]; then
-    pkgs+=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
+    # llvm-14 and lld-14: CMake takes LLVM's archiver and tools beside clang
+    # when they are there; installed, every machine builds alike.
+    pkgs+=(clang llvm-14 lld-14 libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
         zlib1g-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev libmpg123-dev libpixman-1-dev
         mpg123 vorbis-tools lame sox sound-theme-freedesktop openttd-openmsx
         imagemagick libjpeg-turbo-progs)
