@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds the builds and runs
 # every test (native under sanitizers and fuzzers, the Windows suite under
-# Wine). The win32 tree always builds; its suite runs under 32-bit Wine, or,
-# where this kernel cannot run 32-bit programs, from the x86-64 build of the
-# same tree under wine64 (LUMIVEX_WINDOWS_RUNNER=wine64 forces that).
+# Wine). The win32 tree always builds; its suite runs under 32-bit Wine, under
+# qemu-user emulation where this kernel refuses 32-bit programs
+# (scripts/i386-emulation.sh), or, where neither works, from the x86-64 build
+# of the same tree under wine64 (LUMIVEX_WINDOWS_RUNNER=wine, emulation or
+# wine64 forces the choice).
 source "$(dirname "$0")/common.sh"
 source "$LUMIVEX_ROOT/scripts/configure.sh"
 
