@@ -42,7 +42,7 @@ windows_ctest() {
 }
 retried=
 if ! windows_ctest -LE single; then
-    failed=$(cut -d: -f2- "$tree/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
+    failed=$(cut -d: -f2- "$tree/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
     retried=$(echo $failed)
     # A failed suite runs again a test per process (its tests labelled
     # "single"); any other failed test runs again as it was.
