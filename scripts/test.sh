@@ -55,6 +55,8 @@ if ! windows_ctest -LE single; then
             others+=("$pattern\$")
         fi
     done
+    # A failed run that names no failed test (CTest itself failed) fails.
+    [ -n "$failed" ] || status=1
     echo "== win32 tests: once more for the tests that failed: $retried"
     join() { local IFS='|'; echo "$*"; }
     if [ ${#suites[@]} -gt 0 ]; then
