@@ -207,7 +207,8 @@ else
     note "the game recorded no sound ($capture is empty)"
 fi
 sheet="$out/contact-sheet.png"
-montage -label '%t' "$shots"/*.png -tile 6x -geometry 320x240+4+4 "$sheet" 2>>"$LUMIVEX_LOGS/montage.log" \
+# No labels: drawing them needs a font that a minimal machine lacks.
+montage "$shots"/*.png -tile 6x -geometry 320x240+4+4 "$sheet" 2>>"$LUMIVEX_LOGS/montage.log" \
     || note "could not make the contact sheet; see $LUMIVEX_LOGS/montage.log"
 
 echo "the tour's screenshots: $shots ($count)"
