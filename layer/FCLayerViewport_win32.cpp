@@ -788,6 +788,20 @@ void FCLayerViewport::drawLayer(FCLayerSurface& slot, const FCRect& clip)
     FCVSurface24* image = slot.alternateImage ? slot.alternateImage : slot.image.surface24();
     FCVSurface* eight = slot.alternateImage ? nullptr : slot.image.surface8();
     const bool withOverlays = !slot.overlays.empty();
+    // What every drawing of the slot's own image shares, 24-bit or 8-bit.
+    auto slotDraw = [&]() {
+        LayerDraw draw {};
+        if (mask && mask->bits)
+            draw.mask = planeOf(*mask);
+        draw.display = slot.display;
+        draw.source = slot.source;
+        draw.tileWidth = slot.tileWidth;
+        draw.tileHeight = slot.tileHeight;
+        draw.wrapFlags = slot.scroll.flags & (kWrapHorizontal | kWrapVertical);
+        draw.level = slot.level;
+        draw.colourKey = slot.colourKey;
+        return draw;
+    };
     if (withOverlays)
         slot.overlays.drawUnder(
             backSurface, slot.display.left, slot.display.top, slot.level, clip, 0, mask, slot.level);
@@ -805,37 +819,19 @@ void FCLayerViewport::drawLayer(FCLayerSurface& slot, const FCRect& clip)
         } else if (image && image->bits) {
             GdiFlush();
             const bool withAlpha = image->hasAlpha();
-            LayerDraw draw {};
+            LayerDraw draw = slotDraw();
             draw.image = planeOf(*image);
             if (withAlpha)
                 draw.alpha = planeOf(*image->alpha);
-            if (mask && mask->bits)
-                draw.mask = planeOf(*mask);
-            draw.display = slot.display;
-            draw.source = slot.source;
-            draw.tileWidth = slot.tileWidth;
-            draw.tileHeight = slot.tileHeight;
-            draw.wrapFlags = slot.scroll.flags & (kWrapHorizontal | kWrapVertical);
-            draw.level = slot.level;
-            draw.colourKey = slot.colourKey;
             LayerCompositing::drawLayer(planeOf(backSurface), clip, draw);
         } else if (eight && eight->bits && eight->colorTable()) {
             // 8-bit images by the same rules: their table colours at the
             // level, the key an index, the alpha plane on the 17 levels.
             GdiFlush();
-            LayerDraw draw {};
+            LayerDraw draw = slotDraw();
             draw.image = planeOf(*eight);
             if (eight->alphaInUse() && eight->alpha && eight->alpha->bits)
                 draw.alpha = planeOf(*eight->alpha);
-            if (mask && mask->bits)
-                draw.mask = planeOf(*mask);
-            draw.display = slot.display;
-            draw.source = slot.source;
-            draw.tileWidth = slot.tileWidth;
-            draw.tileHeight = slot.tileHeight;
-            draw.wrapFlags = slot.scroll.flags & (kWrapHorizontal | kWrapVertical);
-            draw.level = slot.level;
-            draw.colourKey = slot.colourKey;
             draw.colourTable = eight->colorTable();
             LayerCompositing::drawLayer(planeOf(backSurface), clip, draw);
         }
